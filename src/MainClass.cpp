@@ -1,0 +1,165 @@
+#include "MainClass.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <exception>
+
+#include "screens/GameContext.h"
+#include "sys/Assertion.h"
+
+namespace {
+
+sigset_t termination_signals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    return signals;
+}
+
+// Waits for SIGINT or SIGTERM and turns each into a quit event. The signals
+// are blocked everywhere, so no handler runs in an arbitrary thread's context:
+// SDL_PushEvent is called from this ordinary thread.
+void* watch_termination_signals(void*)
+{
+    const sigset_t signals = termination_signals();
+    for (;;) {
+        int received = 0;
+        if (sigwait(&signals, &received) != 0)
+            continue;
+        SDL_Event quit;
+        quit.type = SDL_QUIT;
+        while (SDL_PushEvent(&quit) != 0)
+            SDL_Delay(10);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void routeTerminationSignalsToQuit()
+{
+    // A child started in the background of a non-interactive shell inherits
+    // SIGINT ignored; an ignored signal would be discarded even while blocked.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    const sigset_t signals = termination_signals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    pthread_t watcher;
+    if (pthread_create(&watcher, nullptr, watch_termination_signals, nullptr) == 0)
+        pthread_detach(watcher);
+}
+
+MainClass::MainClass()
+    : Abortable(""), _context(nullptr), _screen(nullptr), refresh_timer_id(nullptr),
+      _stopping(false), _inTick(false)
+{
+}
+
+const MyString& MainClass::class_name() const
+{
+    static const MyString name("MainClass");
+    return name;
+}
+
+void MainClass::openWindow()
+{
+    _screen = SDL_SetVideoMode(WINDOW_WIDTH, WINDOW_HEIGHT, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);
+    if (_screen == nullptr)
+        raise_error("Unable to open SDL screen: %s", SDL_GetError());
+    SDL_WM_SetCaption("Quillbright Remake by KROMB", "Quillbright");
+}
+
+void MainClass::startRefreshTimer()
+{
+    refresh_timer_id = SDL_AddTimer(REFRESH_PERIOD_MS, onRefreshTimer, this);
+    if (refresh_timer_id == nullptr)
+        assertion_failed("refresh_timer_id != 0", __FILE__, __LINE__);
+}
+
+void MainClass::runEventLoop()
+{
+    SDL_Event event;
+    for (;;) {
+        SDL_WaitEvent(&event);
+        if (event.type == SDL_QUIT)
+            endProcess(0);
+    }
+}
+
+void MainClass::refresh(Uint32 interval)
+{
+    const bool locked = SDL_MUSTLOCK(_screen);
+    if (locked)
+        SDL_LockSurface(_screen);
+    try {
+        if (_context != nullptr) {
+            GameContext* successor = _context->tick(static_cast<int>(interval));
+            if (successor != nullptr) {
+                delete _context;
+                _context = successor;
+                _context->attach(_screen);
+            }
+        }
+    } catch (...) {
+        if (locked)
+            SDL_UnlockSurface(_screen);
+        throw;
+    }
+    if (locked)
+        SDL_UnlockSurface(_screen);
+    SDL_Flip(_screen);
+}
+
+void MainClass::requestEnd()
+{
+    _stopping = true;
+    SDL_Event quit;
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+void MainClass::endProcess(int status)
+{
+    // With _stopping set, a tick that has not begun returns at once; waiting
+    // for _inTick to clear covers the one that already runs. Both flags are
+    // sequentially consistent, so the two threads cannot miss each other.
+    _stopping = true;
+    if (refresh_timer_id != nullptr)
+        SDL_RemoveTimer(refresh_timer_id);
+    while (_inTick)
+        SDL_Delay(1);
+    SDL_CloseAudio();
+    SDL_Quit();
+    std::exit(status);
+}
+
+Uint32 onRefreshTimer(Uint32 interval, void* param)
+{
+    MainClass& program = *static_cast<MainClass*>(param);
+    program._inTick = true;
+    if (program._stopping) {
+        program._inTick = false;
+        return 0;
+    }
+    // No exception may leave the multimedia layer's thread: an error of a tick
+    // is reported as the main routine reports one, and the program then ends.
+    try {
+        program.refresh(interval);
+    } catch (const Abortable::Cause& cause) {
+        program.handle_error(cause, false);
+        program.requestEnd();
+    } catch (const std::exception& failure) {
+        program.handle_error(Abortable::Cause(program.current_entry_point(), failure.what()), false);
+        program.requestEnd();
+    } catch (...) {
+        program.handle_error(Abortable::Cause(program.current_entry_point(), "unknown exception"), false);
+        program.requestEnd();
+    }
+    const bool stopping = program._stopping;
+    program._inTick = false;
+    return stopping ? 0 : interval;
+}

@@ -1,0 +1,67 @@
+// MainClass: the program object. It opens the window, makes the first screen
+// current, runs the 50 ms refresh timer and the event loop, and ends the
+// process in an order that no tick or audio callback in flight can outlive.
+//
+// Threads: start-up and the event loop run on the main thread; refresh() runs
+// on the multimedia layer's timer thread, one tick at a time. After the timer
+// exists the main thread touches neither _context nor _screen.
+#ifndef QB_MAINCLASS_H
+#define QB_MAINCLASS_H
+
+#include <SDL.h>
+
+#include <atomic>
+
+#include "sys/Abortable.h"
+
+class GameContext;
+
+class MainClass : public Abortable {
+public:
+    static constexpr int WINDOW_WIDTH = 704;
+    static constexpr int WINDOW_HEIGHT = 480;
+    static constexpr Uint32 REFRESH_PERIOD_MS = 50;
+
+    MainClass();
+    const MyString& class_name() const override;
+
+    // Sets the video mode and the captions; raises "Unable to open SDL screen: %s".
+    void openWindow();
+    // Adds the refresh timer; a failure is an assertion.
+    void startRefreshTimer();
+    // Waits for window events until the quit event, then ends the process.
+    [[noreturn]] void runEventLoop();
+
+    // One refresh tick: the current screen advances by the nominal interval,
+    // draws, and may hand over to its successor; then the surface is presented.
+    // Errors pass through (the timer callback reports them).
+    void refresh(Uint32 interval);
+
+    // Ends the process: no further tick starts, the timer goes, the tick in
+    // flight (if any) finishes, audio and the multimedia layer close, then exit.
+    [[noreturn]] void endProcess(int status);
+
+    // Called by the timer callback after a tick failed: stops the ticks and
+    // asks the main thread to end the process.
+    void requestEnd();
+
+    GameContext* _context;
+    SDL_Surface* _screen;
+    SDL_TimerID refresh_timer_id;
+
+private:
+    friend Uint32 onRefreshTimer(Uint32 interval, void* param);
+    std::atomic<bool> _stopping;
+    std::atomic<bool> _inTick;
+};
+
+// The refresh timer's callback; param is the MainClass. Returns the interval
+// unchanged (0 once the program is ending, which stops the timer).
+Uint32 onRefreshTimer(Uint32 interval, void* param);
+
+// Routes SIGINT and SIGTERM to the quit event. Call on the main thread before
+// the multimedia layer starts any thread, so that every thread inherits the
+// blocked signals and only the watcher thread receives them.
+void routeTerminationSignalsToQuit();
+
+#endif

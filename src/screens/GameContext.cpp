@@ -1,0 +1,33 @@
+#include "screens/GameContext.h"
+
+GameContext::GameContext() : Abortable(""), _screen(nullptr) {}
+
+GameContext::~GameContext() = default;
+
+const MyString& GameContext::class_name() const
+{
+    static const MyString name("GameContext");
+    return name;
+}
+
+void GameContext::attach(SDL_Surface* screen)
+{
+    _screen = screen;
+    start();
+}
+
+void GameContext::addEvent(TimerEvent* event)
+{
+    _events.push_back(event);
+}
+
+GameContext* GameContext::tick(int elapsed)
+{
+    for (auto entry = _events.begin(); entry != _events.end();) {
+        auto next = std::next(entry);
+        if ((*entry)->advance(elapsed))
+            _events.erase(entry);
+        entry = next;
+    }
+    return refresh(elapsed);
+}

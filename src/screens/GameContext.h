@@ -1,0 +1,45 @@
+// GameContext: a screen. While current it holds the window surface, runs its
+// timed events and is refreshed once per tick of the refresh timer.
+//
+// Hand-over: refresh() returns the successor screen (made with new) or null.
+// The caller then deletes this screen, makes the successor current and
+// attaches it to the window surface. A screen never returns itself.
+//
+// Thread: the refresh timer's; the first screen's attach runs on the main
+// thread before the timer exists. No locking.
+#ifndef QB_SCREENS_GAMECONTEXT_H
+#define QB_SCREENS_GAMECONTEXT_H
+
+#include <SDL.h>
+
+#include <list>
+
+#include "sys/Abortable.h"
+#include "sys/TimerEvent.h"
+
+class GameContext : public Abortable {
+public:
+    GameContext();
+    ~GameContext() override;
+    GameContext(const GameContext&) = delete;
+    GameContext& operator=(const GameContext&) = delete;
+
+    const MyString& class_name() const override;
+
+    // Draws this tick's picture into _screen; returns the successor or null.
+    virtual GameContext* refresh(int elapsed) = 0;
+    // Called once when the screen becomes current, after _screen is set.
+    virtual void start() = 0;
+
+    void attach(SDL_Surface* screen);
+    // The event runs from the next tick on; the list does not own it, and an
+    // event must not be listed twice.
+    void addEvent(TimerEvent* event);
+    // Advances every listed event (done ones leave the list), then refreshes.
+    GameContext* tick(int elapsed);
+
+    SDL_Surface* _screen;
+    std::list<TimerEvent*> _events;
+};
+
+#endif

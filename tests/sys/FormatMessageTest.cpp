@@ -1,0 +1,77 @@
+// format_message: every directive, the width directive and the upper-case rule.
+#include <gtest/gtest.h>
+
+#include "support/CaseName.h"
+#include "sys/MyString.h"
+
+namespace {
+
+struct FormatCase {
+    const char* name;
+    const char* format;
+    std::vector<const char*> arguments;
+    const char* expected;
+};
+
+MyString argument(const std::vector<const char*>& arguments, size_t i)
+{
+    return i < arguments.size() ? MyString(arguments[i]) : MyString();
+}
+
+void PrintTo(const FormatCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FormatMessage : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatMessage, Produces)
+{
+    const FormatCase& c = GetParam();
+    const auto& a = c.arguments;
+    const MyString result = format_message(c.format, argument(a, 0), argument(a, 1), argument(a, 2),
+                                           argument(a, 3), argument(a, 4), argument(a, 5),
+                                           argument(a, 6), argument(a, 7), argument(a, 8),
+                                           argument(a, 9));
+    EXPECT_STREQ(c.expected, result.c_str());
+}
+
+const FormatCase kCases[] = {
+    {"plain_text", "hello", {}, "hello"},
+    {"quote_and_decimal", "%q is %d", {"x", "5"}, "\"x\" is 5"},
+    {"upper_quote", "%Q", {"file"}, "\"FILE\""},
+    {"upper_bool", "%B", {"1"}, "TRUE"},
+    {"bool_zero", "%b", {"0"}, "false"},
+    {"bool_word_reads_as_zero", "%b", {"yes"}, "false"},
+    {"bool_signed_with_blanks", "%b", {"  -7"}, "true"},
+    {"hex", "%x", {"255"}, "ff"},
+    {"upper_hex", "%X", {"255"}, "FF"},
+    {"hex_negative", "%x", {"-1"}, "ffffffff"},
+    {"decimal_undefined", "%d", {"2147483647"}, "?"},
+    {"hex_undefined", "%x", {"2147483647"}, "?"},
+    {"decimal_other_text_unchanged", "%d", {"12abc"}, "12abc"},
+    {"decimal_wraps_to_undefined", "%d", {"6442450943"}, "?"},
+    {"string_like_directives", "%s%c%f%g%l", {"a", "b", "c", "d", "e"}, "abcde"},
+    {"upper_string", "%S", {"mixed Case"}, "MIXED CASE"},
+    {"percent_at_end", "100%", {}, "100%"},
+    {"double_percent", "%%", {}, "%"},
+    {"double_percent_uses_no_argument", "%%%s", {"a"}, "%a"},
+    {"percent_blank", "% x", {}, " x"},
+    {"unknown_directive", "%z", {"a"}, "z"},
+    {"unknown_directive_keeps_argument", "%z%s", {"a"}, "za"},
+    {"width_pads_after", "%5s|", {"ab"}, "ab   |"},
+    {"width_minus_pads_before", "%-5s|", {"ab"}, "   ab|"},
+    {"width_not_larger", "%2s|", {"abcdef"}, "abcdef|"},
+    {"width_runs_to_next_s", "%3 of %s.", {"x"}, "x  ."},
+    {"width_without_s", "%5d", {"x"}, "5d"},
+    {"width_minus_without_s", "%-5d", {"x"}, "5d"},
+    {"width_s_last_character", "%4s", {"ab"}, "ab  "},
+    {"eleventh_directive", "%s%s%s%s%s%s%s%s%s%s%s",
+     {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "0123456789s"},
+    {"width_with_no_argument_left", "%s%s%s%s%s%s%s%s%s%s%3s",
+     {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "01234567893s"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Directives, FormatMessage, testing::ValuesIn(kCases), CaseName());
+
+}  // namespace
