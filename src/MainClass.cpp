@@ -32,7 +32,7 @@ void* watch_termination_signals(void*)
             continue;
         SDL_Event quit;
         quit.type = SDL_QUIT;
-        while (SDL_PushEvent(&quit) != 0)
+        while (SDL_PushEvent(&quit) != 0)  // the queue may be full for a moment
             SDL_Delay(10);
     }
     return nullptr;
@@ -40,7 +40,7 @@ void* watch_termination_signals(void*)
 
 }  // namespace
 
-void routeTerminationSignalsToQuit()
+void blockTerminationSignals()
 {
     // A child started in the background of a non-interactive shell inherits
     // SIGINT ignored; an ignored signal would be discarded even while blocked.
@@ -48,6 +48,10 @@ void routeTerminationSignalsToQuit()
     signal(SIGTERM, SIG_DFL);
     const sigset_t signals = termination_signals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void startTerminationSignalWatcher()
+{
     pthread_t watcher;
     if (pthread_create(&watcher, nullptr, watch_termination_signals, nullptr) == 0)
         pthread_detach(watcher);

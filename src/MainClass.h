@@ -59,9 +59,12 @@ private:
 // unchanged (0 once the program is ending, which stops the timer).
 Uint32 onRefreshTimer(Uint32 interval, void* param);
 
-// Routes SIGINT and SIGTERM to the quit event. Call on the main thread before
-// the multimedia layer starts any thread, so that every thread inherits the
-// blocked signals and only the watcher thread receives them.
-void routeTerminationSignalsToQuit();
+// SIGINT and SIGTERM end the program through the quit event. They are blocked
+// on the main thread before the multimedia layer starts any thread, so every
+// thread inherits the mask; once the layer's event queue exists, a watcher
+// thread takes them with sigwait and pushes the quit event. Signals that come
+// in between stay pending until the watcher takes them.
+void blockTerminationSignals();
+void startTerminationSignalWatcher();
 
 #endif

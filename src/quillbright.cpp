@@ -10,13 +10,14 @@
 
 int main(int, char**)
 {
-    routeTerminationSignalsToQuit();
+    blockTerminationSignals();
     MainClass program;
     try {
         if (SDL_Init(SDL_INIT_EVERYTHING) != 0) {
             std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
             std::exit(1);
         }
+        startTerminationSignalWatcher();
         program.openWindow();
         program.startRefreshTimer();
         program.runEventLoop();

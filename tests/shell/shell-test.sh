@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# End-to-end tests of the program as a user starts it.
+#   shell-test.sh CASE PROGRAM X_WINDOW DATA_DIR
+# FLAVOUR=compat runs the same binary on the SDL 1.2 compatibility layer.
+# Every wait is bounded, so a program that hangs fails the case instead.
+set -uo pipefail
+case_name=$1
+program=$2
+x_window=$3
+data_dir=$4
+here=$(cd "$(dirname "$0")" && pwd)
+caption="Quillbright Remake by KROMB"
+
+if [ "${FLAVOUR:-classic}" = compat ]; then
+    compat_dir=/usr/lib/x86_64-linux-gnu/sdl12-compat
+    [ -e "$compat_dir/libSDL-1.2.so.0" ] || { echo "SKIP: no SDL 1.2 compatibility layer"; exit 77; }
+    export LD_LIBRARY_PATH=$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+fi
+export SDL_AUDIODRIVER=dummy
+cd "$data_dir"
+stderr_file=$(mktemp)
+trap 'rm -f "$stderr_file"' EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- program stderr:"
+    cat "$stderr_file"
+    exit 1
+}
+
+# wait_exit PID SECONDS: sets $status to the exit status, fails after SECONDS.
+wait_exit() {
+    local pid=$1 tries=$(($2 * 10))
+    while kill -0 "$pid" 2>/dev/null && [ $tries -gt 0 ]; do
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid"
+        fail "the program did not end"
+    fi
+    wait "$pid"
+    status=$?
+}
+
+expect_window() {
+    local geometry expected="704x480 Quillbright"
+    # The compatibility layer keeps the icon caption to itself: its window has none.
+    [ "${FLAVOUR:-classic}" = compat ] && expected="704x480 "
+    geometry=$("$x_window" wait "$caption" 30) || fail "no window captioned \"$caption\""
+    [ "$geometry" = "$expected" ] || fail "window is \"$geometry\", expected \"$expected\""
+}
+
+case $case_name in
+window_close)
+    # Arguments are not read: they change nothing.
+    SDL_VIDEODRIVER=x11 "$program" --skip -v extra 2>"$stderr_file" &
+    pid=$!
+    expect_window
+    "$x_window" close "$caption" || fail "could not send the close request"
+    wait_exit $pid 15
+    [ $status -eq 0 ] || fail "exit status $status after closing the window"
+    ;;
+sigterm)
+    SDL_VIDEODRIVER=x11 "$program" 2>"$stderr_file" &
+    pid=$!
+    expect_window
+    kill -TERM $pid
+    wait_exit $pid 15
+    [ $status -eq 0 ] || fail "exit status $status after SIGTERM"
+    ;;
+sigint_in_background)
+    # A background child of a non-interactive shell starts with SIGINT ignored.
+    (trap '' INT; SDL_VIDEODRIVER=x11 exec "$program" 2>"$stderr_file") &
+    pid=$!
+    expect_window
+    kill -INT $pid
+    wait_exit $pid 15
+    [ $status -eq 0 ] || fail "exit status $status after SIGINT"
+    ;;
+sigterm_headless)
+    SDL_VIDEODRIVER=dummy "$program" 2>"$stderr_file" &
+    pid=$!
+    sleep 2
+    kill -0 $pid 2>/dev/null || fail "the program ended on its own"
+    kill -TERM $pid
+    wait_exit $pid 15
+    [ $status -eq 0 ] || fail "exit status $status after SIGTERM"
+    ;;
+no_video)
+    DISPLAY=:99999 SDL_VIDEODRIVER=x11 "$program" 2>"$stderr_file" &
+    wait_exit $! 15
+    [ $status -eq 1 ] || fail "exit status $status without a display, expected 1"
+    grep -q '^Unable to initialize SDL: .' "$stderr_file" || fail "no \"Unable to initialize SDL: \" message"
+    ;;
+*)
+    echo "shell-test.sh: unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
+echo "PASS: $case_name (${FLAVOUR:-classic})"
