@@ -1,0 +1,156 @@
+// Fixtures shared by the graphics and screen suites: a scratch directory that
+// removes itself, tiny PNG files written at test time, pixel access on 32-bit
+// surfaces, and a check of a raised error by its exact text.
+#ifndef QB_TESTS_GFX_IMAGEFIXTURES_H
+#define QB_TESTS_GFX_IMAGEFIXTURES_H
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gfx/PngWriter.h"
+#include "sys/Abortable.h"
+
+namespace fixtures {
+
+// A fresh directory under /tmp; it and everything in it go with the object.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        char pattern[] = "/tmp/qb-gfx-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        EXPECT_NE(made, nullptr);
+        _path = made == nullptr ? std::string("/tmp") : std::string(made);
+    }
+    ~ScratchDir()
+    {
+        const std::string command = "rm -rf '" + _path + "'";
+        if (_path != "/tmp" && std::system(command.c_str()) != 0)
+            ADD_FAILURE() << "cannot remove " << _path;
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return _path; }
+    std::string operator/(const std::string& name) const { return _path + "/" + name; }
+    // Makes a sub-directory (and its parents) and returns its path.
+    std::string mkdir(const std::string& name) const
+    {
+        const std::string command = "mkdir -p '" + _path + "/" + name + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return _path + "/" + name;
+    }
+
+private:
+    std::string _path;
+};
+
+// Writes a width x height RGB PNG; pixels are 0xRRGGBB words, row by row.
+inline void writePng(const std::string& path, int width, int height, const std::vector<Uint32>& pixels)
+{
+    std::vector<unsigned char> rgb;
+    for (Uint32 pixel : pixels) {
+        rgb.push_back(static_cast<unsigned char>(pixel >> 16));
+        rgb.push_back(static_cast<unsigned char>(pixel >> 8));
+        rgb.push_back(static_cast<unsigned char>(pixel));
+    }
+    PngWriter writer;
+    writer.writeRgb(width, height, rgb.data(), path.c_str());
+}
+
+inline void writeSolidPng(const std::string& path, int width, int height, Uint32 colour)
+{
+    writePng(path, width, height, std::vector<Uint32>(static_cast<size_t>(width * height), colour));
+}
+
+inline void writeTextFile(const std::string& path, const std::string& text)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+}
+
+// The 32-bit word at x, y of a 4-bytes-per-pixel surface.
+inline Uint32 pixelAt(SDL_Surface* surface, int x, int y)
+{
+    return *reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * 4);
+}
+
+inline void setPixel(SDL_Surface* surface, int x, int y, Uint32 value)
+{
+    *reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * 4) = value;
+}
+
+// The RGB of any surface's pixel as 0xRRGGBB.
+inline Uint32 rgbAt(SDL_Surface* surface, int x, int y)
+{
+    const int bytes = surface->format->BytesPerPixel;
+    const Uint8* at = static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
+    Uint32 pixel = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        pixel = pixel << 8 | at[SDL_BYTEORDER == SDL_LIL_ENDIAN ? i : bytes - 1 - i];
+    Uint8 r, g, b;
+    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+    return Uint32(r) << 16 | Uint32(g) << 8 | b;
+}
+
+// A plain 32-bit surface like the window's: masks 0xFF0000, 0xFF00, 0xFF, no alpha.
+inline SDL_Surface* windowLikeSurface(int width, int height)
+{
+    return SDL_CreateRGBSurface(0, width, height, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+}
+
+// Frees a surface when the test ends.
+struct SurfaceHolder {
+    explicit SurfaceHolder(SDL_Surface* s) : surface(s) {}
+    ~SurfaceHolder() { SDL_FreeSurface(surface); }
+    SurfaceHolder(const SurfaceHolder&) = delete;
+    SurfaceHolder& operator=(const SurfaceHolder&) = delete;
+    SDL_Surface* operator->() const { return surface; }
+    operator SDL_Surface*() const { return surface; }
+    SDL_Surface* surface;
+};
+
+// A framework object that is never on the call stack: unwinding to it empties
+// the calling thread's stack, as the program's handler does after an error.
+class StackSweeper : public Abortable {
+public:
+    StackSweeper() : Abortable("") {}
+    const MyString& class_name() const override
+    {
+        static const MyString name("StackSweeper");
+        return name;
+    }
+};
+
+inline void clearCallStack()
+{
+    StackSweeper sweeper;
+    sweeper.unwind_stack();
+}
+
+// Runs action, which must raise a Cause whose whole text (location and
+// message) is expected; the traced methods it left are unwound afterwards.
+inline void expectCause(const std::function<void()>& action, const std::string& expected)
+{
+    bool raised = false;
+    try {
+        action();
+    } catch (const Abortable::Cause& cause) {
+        raised = true;
+        EXPECT_EQ(expected, cause.what());
+    }
+    clearCallStack();
+    EXPECT_TRUE(raised) << "no error raised; expected: " << expected;
+}
+
+}  // namespace fixtures
+
+#endif
