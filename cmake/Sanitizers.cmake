@@ -1,5 +1,8 @@
 # QB_SANITIZE=address,undefined or QB_SANITIZE=thread instruments every target.
+# Every executable made after this file also links the built-in suppressions.
 if(QB_SANITIZE)
   add_compile_options(-fsanitize=${QB_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${QB_SANITIZE})
+  add_library(qb_sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/SanitizerDefaults.cpp)
+  link_libraries(qb_sanitizer_defaults)
 endif()
