@@ -1,0 +1,14 @@
+#include "sys/MappedBufferInputStream.h"
+
+MappedBufferInputStream::MappedBufferInputStream(const StreamProperties& properties)
+    : MemoryInputStream(properties)
+{
+    check_no_byte_skip();
+}
+
+void MappedBufferInputStream::map(const void* data, int length, int position)
+{
+    m_data = static_cast<const char*>(data);
+    m_length = length;
+    m_position = position;
+}

@@ -1,0 +1,3 @@
+#include "sys/MyStream.h"
+
+MyStream::~MyStream() = default;
