@@ -1,0 +1,29 @@
+// make-assets: writes the program's data set, the pictures and the music, into
+// the directory given as its argument, laid out as the program reads it from its
+// working directory. The output depends on nothing but this program: no clock,
+// no unseeded randomness, so every run writes the same bytes.
+#include "Art.h"
+#include "Output.h"
+#include "sys/Abortable.h"
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make-assets DIR\n");
+        return 2;
+    }
+    try {
+        const Output output(argv[1]);
+        writeArt(output);
+    } catch (const Abortable::Cause& cause) {
+        std::fprintf(stderr, "** Error: %s\n", cause.what());
+        return 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "** Error: make-assets: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
