@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 Output::Output(const std::string& directory) : _directory(directory) {}
 
@@ -16,26 +17,33 @@ std::string Output::path(const std::string& relative) const { return _directory 
 void Output::writePng(const std::string& relative, const Canvas& canvas) const
 {
     const std::filesystem::path target(path(relative));
-    std::error_code error;
-    std::filesystem::create_directories(target.parent_path(), error);
-    if (error) {
-        throw std::runtime_error("cannot create \"" + target.parent_path().string() + "\": " + error.message());
-    }
+    makeDirectory(std::filesystem::path(relative).parent_path().string());
     const std::vector<uint8_t> rgb = canvas.rgb8();
     PngWriter().writeRgb(canvas.width(), canvas.height(), rgb.data(), MyString(target.string().c_str()));
 }
 
-void Output::freshDirectory(const std::string& relative) const
+void Output::makeDirectory(const std::string& relative) const
 {
     const std::filesystem::path target(path(relative));
     std::error_code error;
     std::filesystem::create_directories(target, error);
-    if (!error) {
-        for (const auto& entry : std::filesystem::directory_iterator(target, error)) {
-            std::filesystem::remove_all(entry.path(), error);
-            if (error) {
-                break;
-            }
+    if (error) {
+        throw std::runtime_error("cannot create \"" + target.string() + "\": " + error.message());
+    }
+}
+
+void Output::freshDirectory(const std::string& relative) const
+{
+    makeDirectory(relative);
+    const std::filesystem::path target(path(relative));
+    std::error_code error;
+    std::vector<std::filesystem::path> entries;
+    for (std::filesystem::directory_iterator it(target, error), end; !error && it != end; it.increment(error)) {
+        entries.push_back(it->path());
+    }
+    for (const std::filesystem::path& entry : entries) {
+        if (!error) {
+            std::filesystem::remove_all(entry, error);
         }
     }
     if (error) {

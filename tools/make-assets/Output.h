@@ -18,6 +18,9 @@ public:
     // Writes the canvas as an 8-bit RGB PNG file (no alpha channel), creating
     // the directories on the way; throws std::runtime_error on failure.
     void writePng(const std::string& relative, const Canvas& canvas) const;
+    // Creates the directory and its parents unless they exist; throws
+    // std::runtime_error on failure.
+    void makeDirectory(const std::string& relative) const;
     // Creates the directory, or removes every file in it.
     void freshDirectory(const std::string& relative) const;
 
