@@ -1,0 +1,48 @@
+#include "sys/FileOutputStream.h"
+
+#include "sys/FilePath.h"
+
+FileOutputStream::FileOutputStream(const MyString& file_name, const StreamProperties& properties, bool do_not_open)
+    : InternalOutputStream(properties), m_file(nullptr), m_good(true), m_is_fifo(FilePath(file_name).is_fifo())
+{
+    set_name(file_name);
+    if (do_not_open)
+        return;
+    m_file = std::fopen(file_name.c_str(), "wb");
+    m_good = m_file != nullptr;
+    if (m_good)
+        set_buffer(m_file, m_block_size);
+}
+
+FileOutputStream::~FileOutputStream()
+{
+    if (m_file != nullptr)
+        std::fclose(m_file);
+}
+
+void FileOutputStream::flush()
+{
+    if (m_file != nullptr && std::fflush(m_file) != 0)
+        m_good = false;
+}
+
+void FileOutputStream::write(const void* buffer, int length)
+{
+    if (m_file == nullptr)
+        return;
+    m_good = length == 0;
+    if (length <= 0)
+        return;
+    if (m_is_fifo) {
+        m_written = written_after(length);
+        m_good = std::fwrite(buffer, static_cast<std::size_t>(length), 1, m_file) == 1;
+        return;
+    }
+    const long before = std::ftell(m_file);
+    m_good = std::fwrite(buffer, static_cast<std::size_t>(length), 1, m_file) == 1;
+    if (!m_good)
+        return;
+    const long after = std::ftell(m_file);
+    m_written = static_cast<int>(after);
+    m_good = after - before == length;
+}
