@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "screens/GameContext.h"
+#include "screens/TextIntroScreen.h"
 #include "sys/Assertion.h"
 
 namespace {
@@ -75,6 +76,12 @@ void MainClass::openWindow()
     if (_screen == nullptr)
         raise_error("Unable to open SDL screen: %s", SDL_GetError());
     SDL_WM_SetCaption("Quillbright Remake by KROMB", "Quillbright");
+}
+
+void MainClass::startFirstScreen()
+{
+    _context = new TextIntroScreen;
+    _context->attach(_screen);
 }
 
 void MainClass::startRefreshTimer()

@@ -27,6 +27,9 @@ public:
 
     // Sets the video mode and the captions; raises "Unable to open SDL screen: %s".
     void openWindow();
+    // Makes a new text intro screen current and attaches it to the window
+    // surface; its start (the font sheet) runs here, before any tick.
+    void startFirstScreen();
     // Adds the refresh timer; a failure is an assertion.
     void startRefreshTimer();
     // Waits for window events until the quit event, then ends the process.

@@ -19,6 +19,7 @@ int main(int, char**)
         }
         startTerminationSignalWatcher();
         program.openWindow();
+        program.startFirstScreen();
         program.startRefreshTimer();
         program.runEventLoop();
     } catch (const Abortable::Cause& cause) {

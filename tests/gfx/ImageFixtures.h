@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -49,6 +50,25 @@ public:
 
 private:
     std::string _path;
+};
+
+// Makes path the working directory for the object's lifetime: the program
+// reads its data relative to it.
+class InDirectory {
+public:
+    explicit InDirectory(const std::string& path)
+    {
+        char* previous = getcwd(nullptr, 0);
+        _previous = previous == nullptr ? std::string("/") : std::string(previous);
+        std::free(previous);
+        EXPECT_EQ(chdir(path.c_str()), 0) << path;
+    }
+    ~InDirectory() { EXPECT_EQ(chdir(_previous.c_str()), 0); }
+    InDirectory(const InDirectory&) = delete;
+    InDirectory& operator=(const InDirectory&) = delete;
+
+private:
+    std::string _previous;
 };
 
 // Writes a width x height RGB PNG; pixels are 0xRRGGBB words, row by row.
@@ -149,6 +169,51 @@ inline void expectCause(const std::function<void()>& action, const std::string& 
     }
     clearCallStack();
     EXPECT_TRUE(raised) << "no error raised; expected: " << expected;
+}
+
+// The test font sheet: columns x rows cells of 32 x 32, magenta with black ink.
+// Cell i carries a tag pixel at (i % 32, i / 32), which tells the glyphs
+// apart, and a block at 8..23 x 8..23. Extra width or height beyond whole
+// cells is left magenta.
+inline bool testSheetInk(int cell, int x, int y)
+{
+    return (x == cell % 32 && y == cell / 32) || (x >= 8 && x < 24 && y >= 8 && y < 24);
+}
+
+inline void writeFontSheet(const std::string& path, int columns, int rows, int extraWidth = 0,
+                           int extraHeight = 0, int cellOffset = 0)
+{
+    const int width = columns * 32 + extraWidth;
+    const int height = rows * 32 + extraHeight;
+    std::vector<Uint32> pixels(static_cast<size_t>(width * height), 0xFF00FF);
+    for (int y = 0; y < rows * 32; ++y) {
+        for (int x = 0; x < columns * 32; ++x) {
+            const int cell = (y / 32) * columns + x / 32 + cellOffset;
+            if (testSheetInk(cell, x % 32, y % 32))
+                pixels[static_cast<size_t>(y * width + x)] = 0x000000;
+        }
+    }
+    writePng(path, width, height, pixels);
+}
+
+// Per-surface alpha blending as the layer does it: a 1 x 1 blit of src at
+// alpha onto dst, a plain 32-bit RGB pixel. The layer has several blitters
+// that round differently, so the source has the pixel format of `like` (a
+// 32-bit RGB surface without one).
+inline Uint32 layerBlend(Uint32 dst, Uint32 src, int alpha, const SDL_Surface* like = nullptr)
+{
+    SurfaceHolder target(windowLikeSurface(1, 1));
+    const SDL_PixelFormat* format = like == nullptr ? target->format : like->format;
+    SurfaceHolder source(SDL_CreateRGBSurface(0, 1, 1, format->BitsPerPixel, format->Rmask,
+                                              format->Gmask, format->Bmask, format->Amask));
+    setPixel(target, 0, 0, dst);
+    const Uint32 mapped = SDL_MapRGB(source->format, Uint8(src >> 16), Uint8(src >> 8), Uint8(src));
+    Uint8* at = static_cast<Uint8*>(source->pixels);
+    for (int i = 0; i < format->BytesPerPixel; ++i)
+        at[i] = Uint8(mapped >> (8 * (SDL_BYTEORDER == SDL_LIL_ENDIAN ? i : format->BytesPerPixel - 1 - i)));
+    SDL_SetAlpha(source, SDL_SRCALPHA, static_cast<Uint8>(alpha));
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+    return pixelAt(target, 0, 0) & 0xFFFFFF;
 }
 
 }  // namespace fixtures

@@ -1,0 +1,114 @@
+#include "gfx/Fonts.h"
+
+#include <vector>
+
+#include "gfx/ImageFrame.h"
+#include "gfx/ImageUtil.h"
+
+const char* const FONT_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ!?0123456789:.";
+
+namespace {
+
+const char* const FONT_SHEET = "images/fonts.png";
+
+// Rounds toward minus infinity, so that a line wider than the surface is
+// centred like a narrower one.
+int halfRoundedDown(int value)
+{
+    return value >= 0 ? value / 2 : -((-value + 1) / 2);
+}
+
+}  // namespace
+
+Fonts::Fonts() : Abortable(""), _opaque(false) {}
+
+Fonts::~Fonts()
+{
+    for (auto& glyph : _glyphs)
+        SDL_FreeSurface(glyph.second);
+}
+
+const MyString& Fonts::class_name() const
+{
+    static const MyString name("Fonts");
+    return name;
+}
+
+void Fonts::load(bool opaque, Uint32 key)
+{
+    _opaque = opaque;
+    ImageFrame sheet;
+    sheet.load(FONT_SHEET);
+    const int rows = sheet.data()->h / GLYPH_SIZE;
+    const int columns = sheet.data()->w / GLYPH_SIZE;
+    const MyString characters(FONT_CHARACTERS);
+    int i = 0;
+    // Cells beyond the character set have no character to go to: not cut.
+    for (int row = 0; row < rows && i < characters.size(); ++row) {
+        for (int column = 0; column < columns && i < characters.size(); ++column) {
+            SDL_Surface* cell = createSurface(GLYPH_SIZE, GLYPH_SIZE, !opaque);
+            SDL_Rect source = {static_cast<Sint16>(GLYPH_SIZE * column),
+                               static_cast<Sint16>(GLYPH_SIZE * row), GLYPH_SIZE, GLYPH_SIZE};
+            SDL_Rect at = {0, 0, 0, 0};
+            SDL_BlitSurface(sheet.data(), &source, cell, &at);
+            SDL_Surface* glyph;
+            if (opaque) {
+                glyph = copyReplaceColor(cell, key, 0, false);
+                SDL_FreeSurface(cell);
+            } else {
+                glyph = copyKeyToAlpha(cell, key, false);
+            }
+            const signed char character = static_cast<signed char>(characters[i++]);
+            // The first cell of a character wins; a later one is dropped.
+            if (!_glyphs.emplace(character, glyph).second)
+                SDL_FreeSurface(glyph);
+        }
+    }
+}
+
+void Fonts::replaceColor(Uint32 colour, Uint32 replacement)
+{
+    const Uint32 mask = _opaque ? 0 : 0xFF000000;
+    for (auto& glyph : _glyphs)
+        ::replaceColor(glyph.second, colour | mask, replacement | mask);
+}
+
+void Fonts::makeSilhouette(Fonts& target, Uint32 colour) const
+{
+    for (const auto& glyph : _glyphs) {
+        if (target._glyphs.count(glyph.first) == 0)
+            target._glyphs.emplace(glyph.first, silhouette(glyph.second, 0, colour, false));
+    }
+}
+
+void Fonts::drawLine(SDL_Surface* surface, int x, int y, const MyString& text, int alpha, bool centred)
+{
+    int left = x;
+    if (centred)
+        left = x + halfRoundedDown(surface->w - GLYPH_SIZE * text.size());
+    // Each character gets its own rectangle: the blit writes the clipped
+    // rectangle back, and a reused one would shift the characters after a
+    // clipped one. Characters wholly outside the surface are not blitted, which
+    // also keeps far positions out of the rectangle's 16-bit fields.
+    const bool rowVisible = y > -GLYPH_SIZE && y < surface->h;
+    for (int i = 0; i < text.size(); ++i, left += GLYPH_SIZE) {
+        const auto glyph = _glyphs.find(static_cast<signed char>(text[i]));
+        if (glyph == _glyphs.end() || !rowVisible || left <= -GLYPH_SIZE || left >= surface->w)
+            continue;
+        SDL_SetAlpha(glyph->second, SDL_SRCALPHA, static_cast<Uint8>(alpha & 0xFF));
+        SDL_Rect at = {static_cast<Sint16>(left), static_cast<Sint16>(y), GLYPH_SIZE, GLYPH_SIZE};
+        SDL_BlitSurface(glyph->second, nullptr, surface, &at);
+    }
+}
+
+void Fonts::drawText(SDL_Surface* surface, int x, int y, const MyString& text, int alpha,
+                     bool multiLine, bool centred)
+{
+    if (!multiLine) {
+        drawLine(surface, x, y, text, alpha, centred);
+        return;
+    }
+    const std::vector<MyString> lines = text.split('\n');
+    for (size_t i = 0; i < lines.size(); ++i)
+        drawLine(surface, x, y + GLYPH_SIZE * static_cast<int>(i), lines[i], alpha, centred);
+}

@@ -1,0 +1,87 @@
+#include "gfx/ImageFrame.h"
+
+#include <SDL_image.h>
+
+#include "gfx/ImageUtil.h"
+#include "sys/Assertion.h"
+
+ImageFrame::ImageFrame(SDL_Surface* data) : Abortable(""), _data(data) {}
+
+ImageFrame::ImageFrame(const ImageFrame& other) : Abortable(other), _data(nullptr)
+{
+    QB_ASSERT(other.data() == 0);
+}
+
+ImageFrame& ImageFrame::operator=(const ImageFrame& other)
+{
+    if (this == &other)
+        return *this;
+    QB_ASSERT(other.data() == 0);
+    QB_ASSERT(data() == 0);
+    Abortable::operator=(other);
+    return *this;
+}
+
+ImageFrame::~ImageFrame()
+{
+    free();
+}
+
+const MyString& ImageFrame::class_name() const
+{
+    static const MyString name("ImageFrame");
+    return name;
+}
+
+void ImageFrame::load(const MyString& path)
+{
+    enter("load", __FILE__, __LINE__);
+    // A surface held before would be lost: the frame lets it go first.
+    free();
+    _data = IMG_Load(path.c_str());
+    if (_data == nullptr)
+        raise_error("cannot load %q", path);
+    leave(__FILE__, __LINE__);
+}
+
+void ImageFrame::load(const MyString& path, Uint32 key)
+{
+    load(path);
+    _data = copyKeyToAlpha(_data, key, false);
+}
+
+void ImageFrame::free()
+{
+    if (_data != nullptr) {
+        SDL_FreeSurface(_data);
+        _data = nullptr;
+    }
+}
+
+void ImageFrame::setData(SDL_Surface* data)
+{
+    if (data == _data)
+        return;
+    free();
+    _data = data;
+}
+
+void ImageFrame::setAlpha(int alpha)
+{
+    QB_ASSERT(data() != 0);
+    SDL_SetAlpha(_data, SDL_SRCALPHA, static_cast<Uint8>(alpha & 0xFF));
+}
+
+void ImageFrame::blit(SDL_Surface* target, SDL_Rect* source, SDL_Rect* destination)
+{
+    QB_ASSERT(data() != 0);
+    SDL_UpperBlit(_data, source, target, destination);
+}
+
+void ImageFrame::blitAt(SDL_Surface* target, int x, int y)
+{
+    SDL_Rect destination = {static_cast<Sint16>(x), static_cast<Sint16>(y),
+                            static_cast<Uint16>(_data == nullptr ? 0 : _data->w),
+                            static_cast<Uint16>(_data == nullptr ? 0 : _data->h)};
+    blit(target, nullptr, &destination);
+}

@@ -1,0 +1,5 @@
+#include "screens/FadeEvent.h"
+
+FadeEvent::FadeEvent(int start, int duration) : TimerEvent(start, duration), _level(0) {}
+
+void FadeEvent::on_timeout() {}

@@ -1,0 +1,39 @@
+// GetReadyIntroScreen: the second screen. Four animated items, one after
+// another, each at its own place: fade in on frame 0, play the animation once,
+// hold the last frame, fade out; then the next item on a cleared window.
+// After the fourth it hands over to the title and stars screen.
+//
+// Made by the text screen; started and refreshed on the refresh timer's
+// thread, one tick at a time (start loads all four animations inside the
+// tick). No locking.
+#ifndef QB_SCREENS_GETREADYINTROSCREEN_H
+#define QB_SCREENS_GETREADYINTROSCREEN_H
+
+#include <list>
+
+#include "gfx/AnimatedSequence.h"
+#include "screens/FadeInEvent.h"
+#include "screens/FadeOutEvent.h"
+#include "screens/GameContext.h"
+
+// The directory under which each item has the sub-directory named after it.
+extern const MyString INTRO_IMAGE_DIRECTORY;
+
+class GetReadyIntroScreen : public GameContext {
+public:
+    GetReadyIntroScreen();
+    ~GetReadyIntroScreen() override;
+
+    void start() override;
+    GameContext* refresh(int elapsed) override;
+    // Arms the fade-in of _current.
+    void startItem();
+
+    std::list<AnimatedSequence*> _items;
+    std::list<AnimatedSequence*>::iterator _current;
+    FadeInEvent _fadeIn;
+    FadeOutEvent _fadeOut;
+    bool _fadeOutStarted;
+};
+
+#endif

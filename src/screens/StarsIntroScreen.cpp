@@ -1,0 +1,62 @@
+#include "screens/StarsIntroScreen.h"
+
+#include "gfx/ImageUtil.h"
+
+namespace {
+
+const char* const TITLE = "images/intro/title.png";
+const char* const TRANSITION_STARS = "images/intro/stars/transition";
+const char* const PERMANENT_STARS = "images/intro/stars/permanent";
+constexpr int STAR_FRAME_MS = 100;
+constexpr Uint32 TITLE_KEY = 0x000000;
+constexpr Uint32 WHITE = 0xFFFFFF;
+constexpr int FLASH_IN_MS = 150;
+constexpr int FLASH_OUT_START_MS = 150;
+constexpr int FLASH_OUT_MS = 150;
+
+}  // namespace
+
+StarsIntroScreen::StarsIntroScreen()
+    : _fadeIn(0), _transition(TRANSITION_STARS, STAR_FRAME_MS, 0),
+      _permanent(PERMANENT_STARS, STAR_FRAME_MS, AnimatedSequence::LOOP)
+{
+}
+
+void StarsIntroScreen::start()
+{
+    _title.load(TITLE, TITLE_KEY);
+    // Without an alpha channel: drawn with per-surface alpha only, so its black
+    // (once transparent) pixels are blended too.
+    _titleWhite.setData(silhouette(_title.data(), TITLE_KEY, WHITE, false));
+    _fadeIn = FadeInEvent(FLASH_IN_MS);
+    _fadeOut = FadeOutEvent(FLASH_OUT_START_MS, FLASH_OUT_MS);
+    addEvent(&_fadeIn);
+    addEvent(&_fadeOut);
+}
+
+GameContext* StarsIntroScreen::refresh(int elapsed)
+{
+    if (_fadeOut._done) {
+        // Chosen before the advance: the transition's last frame is drawn in the
+        // tick in which it finishes, the looping stars from the next tick on.
+        AnimatedSequence& stars = _transition._finished ? _permanent : _transition;
+        stars.advance(elapsed);
+        stars.draw(_screen);
+    }
+    bool drawn = false;
+    if (_fadeIn.isActive()) {
+        drawn = true;
+        _title.blitAt(_screen, 0, 0);
+        _titleWhite.setAlpha(_fadeIn._level);
+        _titleWhite.blitAt(_screen, 0, 0);
+    }
+    if (_fadeOut.isActive()) {
+        _title.blitAt(_screen, 0, 0);
+        _titleWhite.setAlpha(_fadeOut._level);
+        _titleWhite.blitAt(_screen, 0, 0);
+        return nullptr;
+    }
+    if (!drawn)
+        _title.blitAt(_screen, 0, 0);
+    return nullptr;
+}

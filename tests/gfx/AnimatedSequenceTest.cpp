@@ -1,0 +1,204 @@
+// AnimatedSequence: loading a directory (order, skipped entries, errors),
+// frame stepping and wrapping, drawing with opacity and clipping.
+#include "gfx/AnimatedSequence.h"
+
+#include <gtest/gtest.h>
+
+#include "gfx/ImageFixtures.h"
+#include "support/CaseName.h"
+
+namespace {
+
+using fixtures::pixelAt;
+using fixtures::ScratchDir;
+using fixtures::SurfaceHolder;
+
+// Three 4 x 2 frames a, b, c of distinct colours, written out of order.
+std::string threeFrames(const ScratchDir& dir)
+{
+    const std::string path = dir.mkdir("anim");
+    fixtures::writeSolidPng(path + "/c.png", 4, 2, 0x0000CC);
+    fixtures::writeSolidPng(path + "/a.png", 4, 2, 0xAA0000);
+    fixtures::writeSolidPng(path + "/b.png", 4, 2, 0x00BB00);
+    return path;
+}
+
+Uint32 frameColour(const AnimatedSequence& sequence, int index)
+{
+    return fixtures::rgbAt(sequence._frames[index].data(), 0, 0);
+}
+
+TEST(AnimatedSequence, LoadsEveryFileInNameOrder)
+{
+    ScratchDir dir;
+    const std::string path = threeFrames(dir);
+    dir.mkdir("anim/nested");  // a sub-directory is not a frame
+    AnimatedSequence sequence(path.c_str(), 100, 0);
+    EXPECT_EQ(sequence.name(), MyString("anim"));
+    ASSERT_EQ(sequence._count, 3);
+    EXPECT_EQ(frameColour(sequence, 0), 0xAA0000u);
+    EXPECT_EQ(frameColour(sequence, 1), 0x00BB00u);
+    EXPECT_EQ(frameColour(sequence, 2), 0x0000CCu);
+    EXPECT_EQ(sequence._rect.x, 0);
+    EXPECT_EQ(sequence._rect.y, 0);
+    EXPECT_EQ(sequence._rect.w, 4);
+    EXPECT_EQ(sequence._rect.h, 2);
+    EXPECT_EQ(sequence._alpha, 255);
+    EXPECT_FALSE(sequence._finished);
+    EXPECT_FALSE(sequence._loop);
+    EXPECT_FALSE(sequence._colorKeyed);
+}
+
+TEST(AnimatedSequence, ColourKeyedFramesMakeMagentaTransparent)
+{
+    ScratchDir dir;
+    const std::string path = dir.mkdir("keyed");
+    fixtures::writePng(path + "/0.png", 2, 1, {0xFF00FF, 0x336699});
+    AnimatedSequence sequence(path.c_str(), 100, AnimatedSequence::COLOR_KEYED);
+    EXPECT_TRUE(sequence._colorKeyed);
+    EXPECT_EQ(pixelAt(sequence._frames[0].data(), 0, 0), 0u);
+    EXPECT_EQ(pixelAt(sequence._frames[0].data(), 1, 0), 0xFF336699u);
+}
+
+TEST(AnimatedSequence, TracesCarryTheDirectoryName)
+{
+    ScratchDir dir;
+    const std::string path = threeFrames(dir);
+    // The sequence takes the caller's debug level when it enters.
+    fixtures::StackSweeper caller;
+    caller.set_debug_level(1);
+    caller.enter("test", __FILE__, __LINE__);
+    testing::internal::CaptureStdout();
+    AnimatedSequence sequence(path.c_str(), 100, 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    caller.leave(__FILE__, __LINE__);
+    EXPECT_EQ(out,
+              "anim(AnimatedSequence)::AnimatedSequence: 3 image files found\n"
+              "anim(AnimatedSequence)::AnimatedSequence: loading image \"a.png\"\n"
+              "anim(AnimatedSequence)::AnimatedSequence: loading image \"b.png\"\n"
+              "anim(AnimatedSequence)::AnimatedSequence: loading image \"c.png\"\n");
+}
+
+TEST(AnimatedSequence, DirectoryErrorsAreReported)
+{
+    ScratchDir dir;
+    fixtures::writeSolidPng(dir / "file.png", 1, 1, 0);
+    dir.mkdir("empty");
+    dir.mkdir("only-dirs/sub");
+    const std::string bad = dir.mkdir("bad");
+    fixtures::writeSolidPng(bad + "/0.png", 1, 1, 0);
+    fixtures::writeTextFile(bad + "/1.txt", "text");
+    const struct {
+        std::string path;
+        std::string expected;
+    } cases[] = {
+        {dir / "missing", "missing(AnimatedSequence)::AnimatedSequence: \"" + (dir / "missing")
+                              + "\" is not a valid directory"},
+        {dir / "file.png", "file.png(AnimatedSequence)::AnimatedSequence: \"" + (dir / "file.png")
+                               + "\" is not a valid directory"},
+        {dir / "empty", "empty(AnimatedSequence)::AnimatedSequence: no image files found in \""
+                            + (dir / "empty") + "\""},
+        {dir / "only-dirs", "only-dirs(AnimatedSequence)::AnimatedSequence: no image files found in \""
+                                + (dir / "only-dirs") + "\""},
+        {bad, "(ImageFrame)::load: cannot load \"" + bad + "/1.txt\""},
+    };
+    for (const auto& c : cases)
+        fixtures::expectCause([&] { AnimatedSequence sequence(c.path.c_str(), 100, 0); }, c.expected);
+}
+
+TEST(AnimatedSequence, JoinsNamesToTheCurrentDirectory)
+{
+    ScratchDir dir;
+    threeFrames(dir);
+    fixtures::InDirectory inAnim(dir / "anim");
+    AnimatedSequence sequence(".", 100, 0);
+    EXPECT_EQ(sequence._count, 3);
+    EXPECT_EQ(sequence.name(), MyString("."));
+}
+
+struct StepCase {
+    const char* name;
+    bool loop;
+    int elapsedPerTick;
+    std::vector<int> indices;  // after each tick's advance
+    int finishedFromTick;      // 0: never
+};
+
+void PrintTo(const StepCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AnimatedSequenceSteps : public testing::TestWithParam<StepCase> {};
+
+TEST_P(AnimatedSequenceSteps, FollowTheFrameTime)
+{
+    const StepCase& c = GetParam();
+    ScratchDir dir;
+    AnimatedSequence sequence(threeFrames(dir).c_str(), 100, c.loop ? AnimatedSequence::LOOP : 0);
+    for (size_t tick = 1; tick <= c.indices.size(); ++tick) {
+        sequence.advance(c.elapsedPerTick);
+        EXPECT_EQ(sequence._index, c.indices[tick - 1]) << "tick " << tick;
+        EXPECT_EQ(sequence._finished, c.finishedFromTick != 0 && static_cast<int>(tick) >= c.finishedFromTick)
+            << "tick " << tick;
+    }
+}
+
+const StepCase kSteps[] = {
+    {"once_by_50", false, 50, {0, 0, 1, 1, 2, 2, 2, 2, 2}, 7},
+    {"looping_by_50", true, 50, {0, 0, 1, 1, 2, 2, 0, 0, 1}, 0},
+    {"once_by_1000", false, 1000, {2, 2}, 1},
+    {"looping_by_1000", true, 1000, {0, 1, 2, 0}, 0},
+    {"exactly_the_frame_time_waits", true, 100, {0, 1, 2, 0}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, AnimatedSequenceSteps, testing::ValuesIn(kSteps), CaseName());
+
+TEST(AnimatedSequence, DrawsTheCurrentFrameWithItsOpacity)
+{
+    ScratchDir dir;
+    AnimatedSequence sequence(threeFrames(dir).c_str(), 100, 0);
+    SurfaceHolder target(fixtures::windowLikeSurface(10, 10));
+    SDL_FillRect(target, nullptr, 0x202020);
+    sequence._rect.x = 3;
+    sequence._rect.y = 4;
+    sequence._index = 1;
+    sequence._alpha = 0x180;  // only the low byte counts
+    sequence.draw(target);
+    EXPECT_EQ(pixelAt(target, 3, 4) & 0xFFFFFF, fixtures::layerBlend(0x202020, 0x00BB00, 0x80, sequence._frames[1].data()));
+    EXPECT_EQ(pixelAt(target, 6, 5) & 0xFFFFFF, fixtures::layerBlend(0x202020, 0x00BB00, 0x80, sequence._frames[1].data()));
+    EXPECT_EQ(pixelAt(target, 7, 5) & 0xFFFFFF, 0x202020u);
+    EXPECT_EQ(pixelAt(target, 3, 6) & 0xFFFFFF, 0x202020u);
+}
+
+TEST(AnimatedSequence, ClippingIsWrittenBackIntoTheRectangle)
+{
+    ScratchDir dir;
+    AnimatedSequence sequence(threeFrames(dir).c_str(), 100, 0);
+    SurfaceHolder target(fixtures::windowLikeSurface(10, 10));
+    sequence._rect.x = -1;
+    sequence._rect.y = 9;
+    sequence.draw(target);
+    EXPECT_EQ(sequence._rect.x, 0);
+    EXPECT_EQ(sequence._rect.y, 9);
+    EXPECT_EQ(sequence._rect.w, 3);
+    EXPECT_EQ(sequence._rect.h, 1);
+}
+
+TEST(AnimatedSequenceDeath, BrokenInvariantsAreAssertions)
+{
+    ScratchDir dir;
+    const std::string path = threeFrames(dir);
+    EXPECT_EXIT({ AnimatedSequence sequence(path.c_str(), 0, 0); }, testing::ExitedWithCode(1),
+                "src/gfx/AnimatedSequence.cpp:[0-9]+: failed assertion `frameMs > 0`");
+    EXPECT_EXIT(
+        {
+            AnimatedSequence sequence(path.c_str(), 100, 0);
+            SDL_Surface* target = fixtures::windowLikeSurface(4, 4);
+            sequence._index = 3;
+            sequence.draw(target);
+        },
+        testing::ExitedWithCode(1), "src/sys/MyVector.h:[0-9]+: failed assertion `n < \\(int\\)size\\(\\)`");
+}
+
+}  // namespace
