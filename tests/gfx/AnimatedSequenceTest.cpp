@@ -10,13 +10,12 @@
 namespace {
 
 using fixtures::pixelAt;
-using fixtures::ScratchDir;
 using fixtures::SurfaceHolder;
 
 // Three 4 x 2 frames a, b, c of distinct colours, written out of order.
-std::string threeFrames(const ScratchDir& dir)
+std::string threeFrames(const TempDir& dir)
 {
-    const std::string path = dir.mkdir("anim");
+    const std::string path = dir.make_dir("anim");
     fixtures::writeSolidPng(path + "/c.png", 4, 2, 0x0000CC);
     fixtures::writeSolidPng(path + "/a.png", 4, 2, 0xAA0000);
     fixtures::writeSolidPng(path + "/b.png", 4, 2, 0x00BB00);
@@ -30,9 +29,9 @@ Uint32 frameColour(const AnimatedSequence& sequence, int index)
 
 TEST(AnimatedSequence, LoadsEveryFileInNameOrder)
 {
-    ScratchDir dir;
+    TempDir dir;
     const std::string path = threeFrames(dir);
-    dir.mkdir("anim/nested");  // a sub-directory is not a frame
+    dir.make_dir("anim/nested");  // a sub-directory is not a frame
     AnimatedSequence sequence(path.c_str(), 100, 0);
     EXPECT_EQ(sequence.name(), MyString("anim"));
     ASSERT_EQ(sequence._count, 3);
@@ -51,8 +50,8 @@ TEST(AnimatedSequence, LoadsEveryFileInNameOrder)
 
 TEST(AnimatedSequence, ColourKeyedFramesMakeMagentaTransparent)
 {
-    ScratchDir dir;
-    const std::string path = dir.mkdir("keyed");
+    TempDir dir;
+    const std::string path = dir.make_dir("keyed");
     fixtures::writePng(path + "/0.png", 2, 1, {0xFF00FF, 0x336699});
     AnimatedSequence sequence(path.c_str(), 100, AnimatedSequence::COLOR_KEYED);
     EXPECT_TRUE(sequence._colorKeyed);
@@ -62,7 +61,7 @@ TEST(AnimatedSequence, ColourKeyedFramesMakeMagentaTransparent)
 
 TEST(AnimatedSequence, TracesCarryTheDirectoryName)
 {
-    ScratchDir dir;
+    TempDir dir;
     const std::string path = threeFrames(dir);
     // The sequence takes the caller's debug level when it enters.
     fixtures::StackSweeper caller;
@@ -81,25 +80,26 @@ TEST(AnimatedSequence, TracesCarryTheDirectoryName)
 
 TEST(AnimatedSequence, DirectoryErrorsAreReported)
 {
-    ScratchDir dir;
-    fixtures::writeSolidPng(dir / "file.png", 1, 1, 0);
-    dir.mkdir("empty");
-    dir.mkdir("only-dirs/sub");
-    const std::string bad = dir.mkdir("bad");
+    TempDir dir;
+    fixtures::writeSolidPng(dir.file("file.png"), 1, 1, 0);
+    dir.make_dir("empty");
+    dir.make_dir("only-dirs");
+    dir.make_dir("only-dirs/sub");
+    const std::string bad = dir.make_dir("bad");
     fixtures::writeSolidPng(bad + "/0.png", 1, 1, 0);
     fixtures::writeTextFile(bad + "/1.txt", "text");
     const struct {
         std::string path;
         std::string expected;
     } cases[] = {
-        {dir / "missing", "missing(AnimatedSequence)::AnimatedSequence: \"" + (dir / "missing")
+        {dir.file("missing"), "missing(AnimatedSequence)::AnimatedSequence: \"" + (dir.file("missing"))
                               + "\" is not a valid directory"},
-        {dir / "file.png", "file.png(AnimatedSequence)::AnimatedSequence: \"" + (dir / "file.png")
+        {dir.file("file.png"), "file.png(AnimatedSequence)::AnimatedSequence: \"" + (dir.file("file.png"))
                                + "\" is not a valid directory"},
-        {dir / "empty", "empty(AnimatedSequence)::AnimatedSequence: no image files found in \""
-                            + (dir / "empty") + "\""},
-        {dir / "only-dirs", "only-dirs(AnimatedSequence)::AnimatedSequence: no image files found in \""
-                                + (dir / "only-dirs") + "\""},
+        {dir.file("empty"), "empty(AnimatedSequence)::AnimatedSequence: no image files found in \""
+                            + (dir.file("empty")) + "\""},
+        {dir.file("only-dirs"), "only-dirs(AnimatedSequence)::AnimatedSequence: no image files found in \""
+                                + (dir.file("only-dirs")) + "\""},
         {bad, "(ImageFrame)::load: cannot load \"" + bad + "/1.txt\""},
     };
     for (const auto& c : cases)
@@ -108,9 +108,9 @@ TEST(AnimatedSequence, DirectoryErrorsAreReported)
 
 TEST(AnimatedSequence, JoinsNamesToTheCurrentDirectory)
 {
-    ScratchDir dir;
+    TempDir dir;
     threeFrames(dir);
-    fixtures::InDirectory inAnim(dir / "anim");
+    fixtures::InDirectory inAnim(dir.file("anim"));
     AnimatedSequence sequence(".", 100, 0);
     EXPECT_EQ(sequence._count, 3);
     EXPECT_EQ(sequence.name(), MyString("."));
@@ -134,7 +134,7 @@ class AnimatedSequenceSteps : public testing::TestWithParam<StepCase> {};
 TEST_P(AnimatedSequenceSteps, FollowTheFrameTime)
 {
     const StepCase& c = GetParam();
-    ScratchDir dir;
+    TempDir dir;
     AnimatedSequence sequence(threeFrames(dir).c_str(), 100, c.loop ? AnimatedSequence::LOOP : 0);
     for (size_t tick = 1; tick <= c.indices.size(); ++tick) {
         sequence.advance(c.elapsedPerTick);
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, AnimatedSequenceSteps, testing::ValuesIn(kSteps)
 
 TEST(AnimatedSequence, DrawsTheCurrentFrameWithItsOpacity)
 {
-    ScratchDir dir;
+    TempDir dir;
     AnimatedSequence sequence(threeFrames(dir).c_str(), 100, 0);
     SurfaceHolder target(fixtures::windowLikeSurface(10, 10));
     SDL_FillRect(target, nullptr, 0x202020);
@@ -173,7 +173,7 @@ TEST(AnimatedSequence, DrawsTheCurrentFrameWithItsOpacity)
 
 TEST(AnimatedSequence, ClippingIsWrittenBackIntoTheRectangle)
 {
-    ScratchDir dir;
+    TempDir dir;
     AnimatedSequence sequence(threeFrames(dir).c_str(), 100, 0);
     SurfaceHolder target(fixtures::windowLikeSurface(10, 10));
     sequence._rect.x = -1;
@@ -187,7 +187,7 @@ TEST(AnimatedSequence, ClippingIsWrittenBackIntoTheRectangle)
 
 TEST(AnimatedSequenceDeath, BrokenInvariantsAreAssertions)
 {
-    ScratchDir dir;
+    TempDir dir;
     const std::string path = threeFrames(dir);
     EXPECT_EXIT({ AnimatedSequence sequence(path.c_str(), 0, 0); }, testing::ExitedWithCode(1),
                 "src/gfx/AnimatedSequence.cpp:[0-9]+: failed assertion `frameMs > 0`");

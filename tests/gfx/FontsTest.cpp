@@ -22,11 +22,11 @@ int cellOf(char character)
 
 class FontsTest : public testing::Test {
 protected:
-    FontsTest() : _inData(_dir.path()) { _dir.mkdir("images"); }
+    FontsTest() : _inData(_dir.path()) { _dir.make_dir("images"); }
 
     void writeSheet(int columns, int rows, int extraWidth = 0, int extraHeight = 0, int cellOffset = 0)
     {
-        fixtures::writeFontSheet(_dir / "images/fonts.png", columns, rows, extraWidth, extraHeight,
+        fixtures::writeFontSheet(_dir.file("images/fonts.png"), columns, rows, extraWidth, extraHeight,
                                  cellOffset);
     }
 
@@ -66,7 +66,7 @@ protected:
         return found;
     }
 
-    fixtures::ScratchDir _dir;
+    TempDir _dir;
     fixtures::InDirectory _inData;
 };
 

@@ -15,42 +15,10 @@
 #include <vector>
 
 #include "gfx/PngWriter.h"
+#include "support/TempDir.h"
 #include "sys/Abortable.h"
 
 namespace fixtures {
-
-// A fresh directory under /tmp; it and everything in it go with the object.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        char pattern[] = "/tmp/qb-gfx-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        _path = made == nullptr ? std::string("/tmp") : std::string(made);
-    }
-    ~ScratchDir()
-    {
-        const std::string command = "rm -rf '" + _path + "'";
-        if (_path != "/tmp" && std::system(command.c_str()) != 0)
-            ADD_FAILURE() << "cannot remove " << _path;
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& path() const { return _path; }
-    std::string operator/(const std::string& name) const { return _path + "/" + name; }
-    // Makes a sub-directory (and its parents) and returns its path.
-    std::string mkdir(const std::string& name) const
-    {
-        const std::string command = "mkdir -p '" + _path + "/" + name + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        return _path + "/" + name;
-    }
-
-private:
-    std::string _path;
-};
 
 // Makes path the working directory for the object's lifetime: the program
 // reads its data relative to it.

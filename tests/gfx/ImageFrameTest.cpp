@@ -9,15 +9,14 @@
 namespace {
 
 using fixtures::pixelAt;
-using fixtures::ScratchDir;
 using fixtures::SurfaceHolder;
 
 TEST(ImageFrame, UnreadableFilesRaiseAndLeaveTheFrameEmpty)
 {
-    ScratchDir dir;
-    fixtures::writeTextFile(dir / "notes.png", "not a picture");
-    dir.mkdir("folder.png");
-    for (const std::string& path : {dir / "missing.png", dir / "notes.png", dir / "folder.png"}) {
+    TempDir dir;
+    fixtures::writeTextFile(dir.file("notes.png"), "not a picture");
+    dir.make_dir("folder.png");
+    for (const std::string& path : {dir.file("missing.png"), dir.file("notes.png"), dir.file("folder.png")}) {
         ImageFrame frame;
         fixtures::expectCause([&] { frame.load(path.c_str()); },
                               "(ImageFrame)::load: cannot load \"" + path + "\"");
@@ -27,10 +26,10 @@ TEST(ImageFrame, UnreadableFilesRaiseAndLeaveTheFrameEmpty)
 
 TEST(ImageFrame, KeyedLoadMakesTheKeyTransparent)
 {
-    ScratchDir dir;
-    fixtures::writePng(dir / "bw.png", 2, 1, {0x000000, 0xFFFFFF});
+    TempDir dir;
+    fixtures::writePng(dir.file("bw.png"), 2, 1, {0x000000, 0xFFFFFF});
     ImageFrame frame;
-    frame.load((dir / "bw.png").c_str(), 0);
+    frame.load((dir.file("bw.png")).c_str(), 0);
     ASSERT_NE(frame.data(), nullptr);
     EXPECT_EQ(pixelAt(frame.data(), 0, 0), 0u);
     EXPECT_EQ(pixelAt(frame.data(), 1, 0), 0xFFFFFFFFu);
@@ -45,14 +44,14 @@ TEST(ImageFrame, KeyedLoadMakesTheKeyTransparent)
 
 TEST(ImageFrame, VectorOfEmptyFramesGrowsAndLoadsInPlace)
 {
-    ScratchDir dir;
-    fixtures::writeSolidPng(dir / "a.png", 3, 2, 0x123456);
+    TempDir dir;
+    fixtures::writeSolidPng(dir.file("a.png"), 3, 2, 0x123456);
     MyVector<ImageFrame> frames;
     frames.resize(3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(frames[i].data(), nullptr);
     for (int i = 0; i < 3; ++i)
-        frames[i].load((dir / "a.png").c_str());
+        frames[i].load((dir.file("a.png")).c_str());
     EXPECT_EQ(frames[2].data()->w, 3);
     EXPECT_EQ(fixtures::rgbAt(frames[1].data(), 2, 1), 0x123456u);
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-using fixtures::ScratchDir;
 
 std::string fileBytes(const std::string& path)
 {
@@ -23,11 +22,11 @@ std::string fileBytes(const std::string& path)
 
 TEST(PngWriter, RgbBufferRoundTripsThroughTheLoader)
 {
-    ScratchDir dir;
+    TempDir dir;
     const std::vector<Uint32> pixels = {0x000000, 0xFFFFFF, 0xFF00FF, 0x440000,
                                         0x123456, 0x00FF00, 0x0000FF, 0xFEDCBA};
-    fixtures::writePng(dir / "a.png", 4, 2, pixels);
-    fixtures::SurfaceHolder loaded(IMG_Load((dir / "a.png").c_str()));
+    fixtures::writePng(dir.file("a.png"), 4, 2, pixels);
+    fixtures::SurfaceHolder loaded(IMG_Load((dir.file("a.png")).c_str()));
     ASSERT_NE(loaded.surface, nullptr);
     ASSERT_EQ(loaded->w, 4);
     ASSERT_EQ(loaded->h, 2);
@@ -37,21 +36,21 @@ TEST(PngWriter, RgbBufferRoundTripsThroughTheLoader)
 
 TEST(PngWriter, SurfaceIsWrittenAsRgbWithoutAlpha)
 {
-    ScratchDir dir;
+    TempDir dir;
     fixtures::SurfaceHolder surface(
         SDL_CreateRGBSurface(SDL_SRCALPHA, 3, 1, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000));
     fixtures::setPixel(surface, 0, 0, 0x00FF00FF);  // transparent magenta keeps its colour
     fixtures::setPixel(surface, 1, 0, 0xFF440000);
     fixtures::setPixel(surface, 2, 0, 0x80FFFFFF);
-    PngWriter().writeSurface(surface, (dir / "s.png").c_str());
+    PngWriter().writeSurface(surface, (dir.file("s.png")).c_str());
 
-    const std::string bytes = fileBytes(dir / "s.png");
+    const std::string bytes = fileBytes(dir.file("s.png"));
     ASSERT_GT(bytes.size(), 26u);
     EXPECT_EQ(bytes.substr(12, 4), "IHDR");
     EXPECT_EQ(bytes[24], 8) << "bit depth";
     EXPECT_EQ(bytes[25], 2) << "colour type RGB";
 
-    fixtures::SurfaceHolder loaded(IMG_Load((dir / "s.png").c_str()));
+    fixtures::SurfaceHolder loaded(IMG_Load((dir.file("s.png")).c_str()));
     ASSERT_NE(loaded.surface, nullptr);
     EXPECT_EQ(loaded->format->Amask, 0u);
     EXPECT_EQ(fixtures::rgbAt(loaded, 0, 0), 0xFF00FFu);
@@ -61,26 +60,26 @@ TEST(PngWriter, SurfaceIsWrittenAsRgbWithoutAlpha)
 
 TEST(PngWriter, SamePixelsGiveTheSameBytes)
 {
-    ScratchDir dir;
+    TempDir dir;
     std::vector<Uint32> pixels;
     for (Uint32 i = 0; i < 64 * 48; ++i)
         pixels.push_back(i * 2654435761u & 0xFFFFFF);
-    fixtures::writePng(dir / "one.png", 64, 48, pixels);
-    fixtures::writePng(dir / "two.png", 64, 48, pixels);
-    EXPECT_EQ(fileBytes(dir / "one.png"), fileBytes(dir / "two.png"));
+    fixtures::writePng(dir.file("one.png"), 64, 48, pixels);
+    fixtures::writePng(dir.file("two.png"), 64, 48, pixels);
+    EXPECT_EQ(fileBytes(dir.file("one.png")), fileBytes(dir.file("two.png")));
 }
 
 TEST(PngWriter, FailuresToWriteAreReported)
 {
-    ScratchDir dir;
+    TempDir dir;
     const unsigned char rgb[3] = {1, 2, 3};
     PngWriter writer;
-    const std::string missing = dir / "no/such/dir/x.png";
+    const std::string missing = dir.file("no/such/dir/x.png");
     fixtures::expectCause([&] { writer.writeRgb(1, 1, rgb, missing.c_str()); },
                           "(PngWriter)::writeRgb: cannot write \"" + missing + "\"");
-    dir.mkdir("taken");
-    fixtures::expectCause([&] { writer.writeRgb(1, 1, rgb, (dir / "taken").c_str()); },
-                          "(PngWriter)::writeRgb: cannot write \"" + (dir / "taken") + "\"");
+    dir.make_dir("taken");
+    fixtures::expectCause([&] { writer.writeRgb(1, 1, rgb, (dir.file("taken")).c_str()); },
+                          "(PngWriter)::writeRgb: cannot write \"" + (dir.file("taken")) + "\"");
     fixtures::expectCause([&] { writer.writeRgb(1, 1, rgb, "/dev/full"); },
                           "(PngWriter)::writeRgb: cannot write \"/dev/full\"");
 }

@@ -134,6 +134,9 @@ int main(int argc, char** argv)
     int status = 0;
     try {
         program.openWindow();
+        // Drivers without a window system paint a software mouse pointer into
+        // the window surface; it is no part of the intro's picture.
+        SDL_ShowCursor(SDL_DISABLE);
         program.startFirstScreen();
         for (long tick = 1; lastTick == 0 || tick <= lastTick; ++tick) {
             playedThrough.beforeTick(program._context);

@@ -1,0 +1,100 @@
+// The title and stars screen on a data set written in code: the white flash
+// over the previous screen's picture, no stars for 300 ms, the transition
+// played once, then the looping stars for ever.
+#include "screens/StarsIntroScreen.h"
+
+#include <gtest/gtest.h>
+
+#include "screens/IntroFixtures.h"
+
+namespace {
+
+using fixtures::layerBlend;
+using fixtures::PERMANENT_COLOURS;
+using fixtures::rgbAt;
+using fixtures::TITLE_COLOUR;
+using fixtures::TRANSITION_COLOURS;
+
+constexpr Uint32 PREVIOUS = 0x406080;  // the get-ready screen's last picture
+
+class StarsIntroScreenTest : public testing::Test {
+protected:
+    StarsIntroScreenTest()
+        : _inData((fixtures::writeDataSet(_dir), _dir.path())), _window(fixtures::windowLikeSurface(704, 480))
+    {
+        SDL_FillRect(_window, nullptr, PREVIOUS);
+    }
+
+    TempDir _dir;
+    fixtures::InDirectory _inData;
+    fixtures::SurfaceHolder _window;
+};
+
+TEST_F(StarsIntroScreenTest, TitleFlashesWhiteOverThePreviousPicture)
+{
+    StarsIntroScreen screen;
+    screen.attach(_window);
+    const int flash[] = {85, 170, 255, 170, 85};
+    Uint32 underTitle = PREVIOUS;  // the title's transparent half: only the white frame's black blends
+    for (int tick = 1; tick <= 5; ++tick) {
+        EXPECT_EQ(screen.tick(50), nullptr);
+        const int alpha = flash[tick - 1];
+        underTitle = layerBlend(underTitle, 0, alpha);
+        EXPECT_EQ(rgbAt(_window, 75, 30), layerBlend(TITLE_COLOUR, 0xFFFFFF, alpha)) << "tick " << tick;
+        EXPECT_EQ(rgbAt(_window, 10, 30), underTitle) << "tick " << tick;
+        EXPECT_EQ(rgbAt(_window, 99, 59), layerBlend(TITLE_COLOUR, 0xFFFFFF, alpha)) << "tick " << tick;
+        // No stars yet: the rest of the window is the previous picture.
+        const SDL_Rect title = {0, 0, fixtures::TITLE_WIDTH, fixtures::TITLE_HEIGHT};
+        EXPECT_EQ(fixtures::pixelsOutsideNot(_window, title, PREVIOUS), 0) << "tick " << tick;
+    }
+}
+
+TEST_F(StarsIntroScreenTest, TransitionOnceThenTheLoopUnderTheTitle)
+{
+    StarsIntroScreen screen;
+    screen.attach(_window);
+    for (int tick = 1; tick <= 5; ++tick)
+        screen.tick(50);
+    // Ticks 6 to 12: transition frames 0, 0, 1, 1, 2, 2 and 2 again in the
+    // tick in which it finishes; then the loop from its first frame.
+    const Uint32 T0 = TRANSITION_COLOURS[0], T1 = TRANSITION_COLOURS[1], T2 = TRANSITION_COLOURS[2];
+    const Uint32 P0 = PERMANENT_COLOURS[0], P1 = PERMANENT_COLOURS[1];
+    const std::vector<Uint32> stars = {T0, T0, T1, T1, T2, T2, T2, P0, P0, P1, P1, P0, P0, P1, P1, P0};
+    for (size_t k = 0; k < stars.size(); ++k) {
+        const int tick = 6 + static_cast<int>(k);
+        EXPECT_EQ(screen.tick(50), nullptr);
+        EXPECT_EQ(rgbAt(_window, 500, 300), stars[k]) << "tick " << tick;
+        EXPECT_EQ(rgbAt(_window, 10, 30), stars[k]) << "under the title's black, tick " << tick;
+        EXPECT_EQ(rgbAt(_window, 75, 30), TITLE_COLOUR) << "tick " << tick;
+        EXPECT_EQ(screen._transition._finished, tick >= 12) << "tick " << tick;
+    }
+    for (int tick = 22; tick <= 400; ++tick)
+        ASSERT_EQ(screen.tick(50), nullptr) << "tick " << tick;
+    EXPECT_EQ(rgbAt(_window, 75, 30), TITLE_COLOUR);
+}
+
+TEST(StarsIntroScreenErrors, StarsAndTitleErrors)
+{
+    fixtures::SurfaceHolder window(fixtures::windowLikeSurface(704, 480));
+    {
+        TempDir dir;
+        fixtures::writeDataSet(dir);
+        std::remove(dir.file("images/intro/stars/permanent/p0.png").c_str());
+        std::remove(dir.file("images/intro/stars/permanent/p1.png").c_str());
+        fixtures::InDirectory inData(dir.path());
+        fixtures::expectCause([] { StarsIntroScreen screen; },
+                              "permanent(AnimatedSequence)::AnimatedSequence: no image files found in "
+                              "\"images/intro/stars/permanent\"");
+    }
+    {
+        TempDir dir;
+        fixtures::writeDataSet(dir);
+        std::remove(dir.file("images/intro/title.png").c_str());
+        fixtures::InDirectory inData(dir.path());
+        StarsIntroScreen screen;
+        fixtures::expectCause([&] { screen.attach(window); },
+                              "(ImageFrame)::load: cannot load \"images/intro/title.png\"");
+    }
+}
+
+}  // namespace
