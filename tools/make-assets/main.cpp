@@ -4,6 +4,7 @@
 // no unseeded randomness, so every run writes the same bytes.
 #include "Art.h"
 #include "Output.h"
+#include "Song.h"
 #include "sys/Abortable.h"
 
 #include <cstdio>
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     try {
         const Output output(argv[1]);
         writeArt(output);
+        writeSong(output);
     } catch (const Abortable::Cause& cause) {
         std::fprintf(stderr, "** Error: %s\n", cause.what());
         return 1;
