@@ -60,6 +60,9 @@ MyString::MyString() : m_contents(nullptr), m_size(0)
 
 MyString::MyString(const char* text) : m_contents(nullptr), m_size(0)
 {
+    // A null text is a broken invariant of the caller (a getenv result used
+    // unchecked, say): reported as such instead of crashing in strlen.
+    QB_ASSERT(text != 0);
     assign(text, static_cast<int>(std::strlen(text)));
 }
 
@@ -126,6 +129,7 @@ MyString& MyString::operator=(const MyString& other)
 
 MyString& MyString::operator=(const char* text)
 {
+    QB_ASSERT(text != 0);
     assign(text, static_cast<int>(std::strlen(text)));
     return *this;
 }

@@ -153,10 +153,24 @@ MyString MyString::join_list(const char* const* items, char opening, char closin
     return result;
 }
 
+// One new buffer for all the fill characters: adding them one at a time would
+// copy the text once per character, which a large width (a width directive in
+// a message) turns into a hang.
 MyString& MyString::pad(char fill, int width, bool at_front)
 {
-    while (m_size < width)
-        *this = at_front ? fill + *this : *this + MyString(fill);
+    if (m_size >= width)
+        return *this;
+    const int added = width - m_size;
+    char* old = m_contents;
+    const int old_size = m_size;
+    m_contents = nullptr;
+    allocate(width);
+    char* text_at = at_front ? m_contents + added : m_contents;
+    char* fill_at = at_front ? m_contents : m_contents + old_size;
+    std::memcpy(text_at, old, static_cast<size_t>(old_size));
+    std::memset(fill_at, fill, static_cast<size_t>(added));
+    m_contents[width] = '\0';
+    delete[] old;
     return *this;
 }
 
