@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -76,9 +75,13 @@ TEST(Assertion, MyStringIndexErrorEndsWithTheStackTrace)
     ASSERT_TRUE(child.wait());
     ASSERT_TRUE(child.exited());
     EXPECT_EQ(1, child.exit_status());
-    EXPECT_TRUE(std::regex_match(
-        child.err(), std::regex("src/sys/MyString\\.cpp:[0-9]+: failed assertion `\\(pos >= 0\\) && \\(pos<m_size\\)`\n")))
-        << child.err();
+    const std::string line = child.err();
+    const std::string start = "src/sys/MyString.cpp:";
+    const std::string end = ": failed assertion `(pos >= 0) && (pos<m_size)`\n";
+    EXPECT_EQ(0u, line.find(start)) << line;
+    EXPECT_TRUE(line.size() > start.size() + end.size()
+                && line.compare(line.size() - end.size(), end.size(), end) == 0)
+        << line;
     EXPECT_EQ("\nCustom Stacktrace:\n\nreader(Probe)::parse (called from: PrmIo.cpp entrypoint: 5)\n\n",
               child.out());
 }
