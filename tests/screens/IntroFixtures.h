@@ -8,6 +8,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -188,6 +191,49 @@ inline int pixelsOutsideNot(SDL_Surface* window, const SDL_Rect& rect, Uint32 co
                 ++count;
         }
     return count;
+}
+
+// What a program run left: its exit status (or 128 + signal) and its output.
+struct Run {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline std::string readFile(const std::string& path)
+{
+    std::string text;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return text;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    std::fclose(file);
+    return text;
+}
+
+// Runs a command line in directory dir, with the dummy drivers and a bound on
+// its time: a hang shows as status 124 (the bound's own status).
+inline Run runIn(const std::string& dir, const std::string& command, int seconds = 60)
+{
+    const std::string out = dir + "/.run-out", err = dir + "/.run-err";
+    const std::string line = "cd '" + dir + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL "
+                             + std::to_string(seconds) + " " + command + " >'" + out + "' 2>'" + err + "'";
+    const int raw = std::system(line.c_str());
+    Run run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    run.out = readFile(out);
+    run.err = readFile(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return run;
+}
+
+inline std::string buildPath(const std::string& relative)
+{
+    return std::string(QB_BUILD_DIR) + "/" + relative;
 }
 
 }  // namespace fixtures
