@@ -1,9 +1,53 @@
 #include "gfx/AnimatedSequence.h"
 
-#include <list>
+#include <SDL_image.h>
 
+#include <algorithm>
+#include <atomic>
+#include <list>
+#include <thread>
+#include <vector>
+
+#include "gfx/ImageUtil.h"
 #include "sys/Assertion.h"
 #include "sys/FilePath.h"
+
+namespace {
+
+constexpr unsigned MAX_DECODERS = 8;
+
+// Decodes every file into a surface (null where it cannot be read), keyed
+// like ImageFrame::load with a key. A screen switch builds its sequences
+// inside one refresh tick, and decoding a window-sized PNG takes milliseconds,
+// so the files are decoded on a few threads at once. The decoders only call
+// the image loader and the surface utilities: no framework object, no call
+// stack, no diagnostics on them; the caller reports failures.
+std::vector<SDL_Surface*> decodeAll(const std::vector<MyString>& files, bool keyed, Uint32 key)
+{
+    std::vector<SDL_Surface*> surfaces(files.size(), nullptr);
+    // The loader sets itself up on first use; done here, not by racing decoders.
+    IMG_Init(IMG_INIT_PNG);
+    std::atomic<size_t> next(0);
+    auto decode = [&] {
+        for (size_t k = next++; k < files.size(); k = next++) {
+            SDL_Surface* surface = IMG_Load(files[k].c_str());
+            if (surface != nullptr && keyed)
+                surface = copyKeyToAlpha(surface, key, false);
+            surfaces[k] = surface;
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = std::min<size_t>(std::min(cores, MAX_DECODERS), files.size()) - 1;
+    std::vector<std::thread> decoders;
+    for (size_t i = 0; i < helpers; ++i)
+        decoders.emplace_back(decode);
+    decode();
+    for (std::thread& decoder : decoders)
+        decoder.join();
+    return surfaces;
+}
+
+}  // namespace
 
 AnimatedSequence::AnimatedSequence(const MyString& directory, int frameMs, unsigned flags)
     : Locatable(0, 0, 0, 0), _frameMs(frameMs), _elapsed(0), _index(0), _count(0),
@@ -25,14 +69,29 @@ AnimatedSequence::AnimatedSequence(const MyString& directory, int frameMs, unsig
     if (_count == 0)
         raise_error("no image files found in %q", directory);
     _frames.resize(static_cast<size_t>(_count));
+    std::vector<MyString> files;
+    for (const MyString& name : names)
+        files.push_back(MyString::join_path(directory, name));
+    std::vector<SDL_Surface*> decoded = decodeAll(files, _colorKeyed, KEY);
     int k = 0;
     for (const MyString& name : names) {
         trace("loading image %q", name);
-        const MyString file = MyString::join_path(directory, name);
-        if (_colorKeyed)
-            _frames[k].load(file, KEY);
-        else
-            _frames[k].load(file);
+        SDL_Surface* surface = decoded[static_cast<size_t>(k)];
+        decoded[static_cast<size_t>(k)] = nullptr;
+        if (surface != nullptr) {
+            _frames[k].setData(surface);
+        } else {
+            // The frame's own load reports the file as a load of it alone would;
+            // the frames not yet taken are loaded one by one from here on.
+            for (SDL_Surface*& rest : decoded) {
+                SDL_FreeSurface(rest);
+                rest = nullptr;
+            }
+            if (_colorKeyed)
+                _frames[k].load(files[static_cast<size_t>(k)], KEY);
+            else
+                _frames[k].load(files[static_cast<size_t>(k)]);
+        }
         ++k;
     }
     _rect.w = static_cast<Uint16>(_frames[0].data()->w);
