@@ -5,8 +5,6 @@
 // or a hang.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "screens/IntroFixtures.h"
 
 namespace {
@@ -17,13 +15,20 @@ const std::string PROGRAM = fixtures::buildPath("quillbright");
 // diagnostics carry once several threads have traced.
 bool hasErrorLine(const std::string& err, const std::string& text)
 {
-    std::string quoted;
-    for (char c : text) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
-            quoted += '\\';
-        quoted += c;
+    size_t from = 0;
+    while (from < err.size()) {
+        size_t end = err.find('\n', from);
+        if (end == std::string::npos)
+            end = err.size();
+        std::string line = err.substr(from, end - from);
+        const size_t digits = line.find_first_not_of("0123456789");
+        if (digits != std::string::npos && digits > 0 && line.compare(digits, 2, ": ") == 0)
+            line.erase(0, digits + 2);
+        if (line == "** Error: " + text)
+            return true;
+        from = end + 1;
     }
-    return std::regex_search(err, std::regex("(^|\n)([0-9]+: )?\\*\\* Error: " + quoted + "\n"));
+    return false;
 }
 
 TEST(ProgramErrors, MissingFontSheetIsReportedAtStartUp)
