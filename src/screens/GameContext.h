@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <iterator>
 #include <list>
 
 #include "sys/Abortable.h"

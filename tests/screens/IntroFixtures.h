@@ -92,12 +92,19 @@ inline void writeDataSet(const TempDir& dir, const DataSet& options = DataSet())
         writeSolidPng(permanent + "/p" + std::to_string(f) + ".png", 704, 480, PERMANENT_COLOURS[f]);
 }
 
-// The generated data set of the build, or "" when it has not been made.
+// The generated data set of the build, or "" when it has not been made
+// (or not completely: every picture and animation the intro reads).
 inline std::string generatedDataSet()
 {
     const std::string path = std::string(QB_BUILD_DIR) + "/data";
-    struct stat status;
-    return stat((path + "/images/fonts.png").c_str(), &status) == 0 ? path : std::string();
+    for (const char* part : {"images/fonts.png", "images/intro/title.png", "images/intro/stars/transition",
+                             "images/intro/stars/permanent", "images/intro/shoe", "images/intro/vorkel",
+                             "images/intro/hands", "images/intro/cap"}) {
+        struct stat status;
+        if (stat((path + "/" + part).c_str(), &status) != 0)
+            return std::string();
+    }
+    return path;
 }
 
 // The intro as the program plays it, in this process: window on the dummy
