@@ -1,0 +1,151 @@
+// Mixer: voices, the premix hook and the buffer callback. audioCallback runs
+// on the audio thread under _mutex; the other operations on the caller's
+// thread, each taking _mutex for its whole work.
+#include "audio/Mixer.h"
+
+#include <cstring>
+#include <exception>
+
+Mixer::Mixer(AudioProperties* audio)
+    : Abortable("mixer"), _mutex(nullptr), _audio(audio), _voices(), _premixHook(nullptr), _premixData(nullptr)
+{
+}
+
+const MyString& Mixer::class_name() const
+{
+    static const MyString name("Mixer");
+    return name;
+}
+
+void Mixer::start()
+{
+    std::memset(_voices, 0, sizeof _voices);
+    _premixHook = nullptr;
+    _premixData = nullptr;
+    _mutex = _audio->createMutex();
+    _audio->startAudio(audioCallback, this);
+}
+
+void Mixer::shutdown()
+{
+    stopAll();
+    _audio->closeAudio();
+    _audio->destroyMutex(_mutex);
+    _mutex = nullptr;
+}
+
+void Mixer::lock()
+{
+    _audio->lockMutex(_mutex);
+}
+
+void Mixer::unlock()
+{
+    _audio->unlockMutex(_mutex);
+}
+
+void Mixer::play(Sample sample, std::uint16_t frequency, std::uint8_t volume)
+{
+    enter("play", __FILE__, __LINE__);
+    // A sample without bytes has no last byte for the end test to reach.
+    if (sample.length == 0 || sample.data == nullptr) {
+        leave(__FILE__, __LINE__);
+        return;
+    }
+    lock();
+    for (Voice& voice : _voices) {
+        if (voice.active && voice.sample.data == sample.data) {
+            voice.position = 0;
+            unlock();
+            leave(__FILE__, __LINE__);
+            return;
+        }
+        if (voice.active)
+            continue;
+        voice.active = true;
+        voice.volume = volume;
+        voice.sample = sample;
+        voice.position = 0;
+        voice.step = (static_cast<std::uint32_t>(frequency) * 4096u) / AudioProperties::FREQUENCY;
+        break;
+    }
+    unlock();
+    leave(__FILE__, __LINE__);
+}
+
+// The quotes belong to the trace name: they are how this call has always
+// appeared in call-stack listings.
+void Mixer::stopAll()
+{
+    enter("\"stopAll\"", __FILE__, __LINE__);
+    lock();
+    for (Voice& voice : _voices)
+        voice.active = false;
+    unlock();
+    leave(__FILE__, __LINE__);
+}
+
+void Mixer::setPremixHook(PremixHook hook, void* userData)
+{
+    enter("\"setPremixHook\"", __FILE__, __LINE__);
+    lock();
+    _premixHook = hook;
+    _premixData = hook != nullptr ? userData : nullptr;
+    unlock();
+    leave(__FILE__, __LINE__);
+}
+
+int Mixer::sampleAt(const Sample& sample, std::uint32_t position)
+{
+    const int last = static_cast<int>(sample.length) - 1;
+    int i = static_cast<int>(position) >> 12;
+    const int fraction = static_cast<int>(position & 4095);
+    int next = i + 1;
+    i = i < 0 ? 0 : (i > last ? last : i);
+    next = next < 0 ? 0 : (next > last ? last : next);
+    const int a = sample.data[i];
+    const int b = sample.data[next];
+    return a + (((b - a) * fraction) >> 12);
+}
+
+void Mixer::audioCallback(void* userData, Uint8* buffer, int length)
+{
+    Mixer& mixer = *static_cast<Mixer*>(userData);
+    mixer.lock();
+    mixer.fill(reinterpret_cast<std::int8_t*>(buffer), length);
+    mixer.unlock();
+}
+
+void Mixer::fill(std::int8_t* buffer, int length)
+{
+    std::memset(buffer, 0, static_cast<size_t>(length));
+    if (_premixHook != nullptr) {
+        bool keep = false;
+        // Nothing may leave into the layer's thread: a hook that fails is
+        // reported once and removed.
+        try {
+            keep = _premixHook(_premixData, buffer, length);
+        } catch (const Cause& cause) {
+            handle_error(cause, false);
+        } catch (const std::exception& failure) {
+            handle_error(Cause(current_entry_point(), failure.what()), false);
+        }
+        if (!keep) {
+            _premixHook = nullptr;
+            _premixData = nullptr;
+        }
+    }
+    for (Voice& voice : _voices) {
+        if (!voice.active)
+            continue;
+        for (int j = 0; j < length; ++j) {
+            if ((voice.position >> 12) >= voice.sample.length - 1) {
+                voice.active = false;
+                break;
+            }
+            const int value = (sampleAt(voice.sample, voice.position) * voice.volume) / 64;
+            addClamped(&buffer[j], value);
+            voice.position += voice.step;
+        }
+    }
+}
