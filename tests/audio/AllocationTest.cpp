@@ -1,0 +1,103 @@
+// The audio thread allocates nothing in steady state, the traced calls
+// (handleTick, handleEffect) included. This file replaces the global
+// allocation operators of the audio suite's executable to count them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "PlayerFixture.h"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    ++g_allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+TEST(Allocation, NoneOnTheAudioPathInSteadyState)
+{
+    PlayerHarness h;
+    ModBuilder mod;
+    mod.songLength = 2;
+    mod.orders[1] = 1;
+    mod.sample(1).data = flat(3000, 40);
+    mod.sample(1).repeatPos = 1000;
+    mod.sample(1).repeatLen = 2000;
+    mod.sample(2).data = flat(800, -30);
+    // Every handled effect family, on all tracks, rows that loop for ever.
+    const ModNote notes[] = {
+        {1, 428, 0x0, 0x47}, {2, 214, 0x1, 0x02}, {1, 320, 0x2, 0x01}, {2, 160, 0x3, 0x04},
+        {1, 428, 0x4, 0x48}, {0, 0, 0x5, 0x11},   {0, 0, 0x6, 0x21},   {1, 254, 0x9, 0x01},
+        {0, 0, 0xA, 0x12},   {1, 302, 0xC, 0x30}, {0, 0, 0xE, 0x12},   {0, 0, 0xE, 0x92},
+        {2, 339, 0xE, 0xC3}, {1, 381, 0xE, 0xD1}, {0, 0, 0xE, 0xA1},   {0, 0, 0xE, 0xE1},
+    };
+    for (int p = 0; p < 2; ++p)
+        for (int r = 0; r < 64; ++r)
+            for (int t = 0; t < 4; ++t)
+                mod.cell(p, r, t) = notes[(r * 4 + t + p) % 16];
+    mod.cell(0, 0, 3) = {1, 428, 0xE, 0x60};
+    mod.cell(1, 63, 3) = {0, 0, 0xB, 0x00};  // back to the start: never ends
+    mod.cell(0, 32, 2) = {0, 0, 0xF, 0x03};
+    mod.cell(1, 10, 2) = {0, 0, 0xF, 0x90};
+    h.rows.reserve(100000);  // the harness's own record of rows
+    h.play(mod);
+    std::vector<std::int8_t> buffer(2048);
+    for (int i = 0; i < 20; ++i)
+        h.audio.render(reinterpret_cast<Uint8*>(buffer.data()), 2048);
+    const long before = g_allocations.load();
+    for (int i = 0; i < 200; ++i)
+        h.audio.render(reinterpret_cast<Uint8*>(buffer.data()), 2048);
+    const long during = g_allocations.load() - before;
+    EXPECT_TRUE(h.player.playing());
+    EXPECT_GT(h.rows.size(), 64u + 20u) << "the song went round";
+    EXPECT_EQ(0, during) << "allocations in 200 callbacks";
+}
+
+}  // namespace
