@@ -36,7 +36,7 @@ TEST(BadModule, PeriodThatIsNoNoteEndsTheSongWithOneError)
     EXPECT_EQ(std::vector<std::int8_t>(2048, 0), h.render()) << "the hook is removed";
     // The player is usable again.
     ModBuilder good;
-    h.dir.write("good.mod", good.bytes());
+    writeBytes(h.dir, "good.mod", good.bytes());
     h.player.play("good.mod");
     EXPECT_TRUE(h.player.playing());
 }

@@ -18,7 +18,7 @@ TEST(Concurrency, PlayAndStopWhileBuffersAreFilled)
     mod.sample(1).repeatLen = 2000;
     mod.cell(0, 0, 0) = {1, 428, 0, 0};
     mod.cell(0, 2, 1) = {0, 0, 0xB, 0x01};  // ends soon: Ended and Playing both met
-    h.dir.write("song.mod", mod.bytes());
+    writeBytes(h.dir, "song.mod", mod.bytes());
     std::atomic<bool> done{false};
     std::thread audioThread([&] {
         std::vector<std::int8_t> buffer(512);

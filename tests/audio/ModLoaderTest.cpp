@@ -172,7 +172,7 @@ TEST_F(ModLoader, PlayFromTheEndedStateLoadsTheNewModule)
     ModBuilder second;
     second.songName = "second";
     second.sample(1).data = flat(10, 1);
-    h.dir.write("second.mod", second.bytes());
+    writeBytes(h.dir, "second.mod", second.bytes());
     h.player.play("second.mod");
     EXPECT_TRUE(h.player.playing());
     EXPECT_STREQ("second", h.player.modInfo().songName);
@@ -186,7 +186,7 @@ TEST_F(ModLoader, LoadsFromAnyOpenFile)
 {
     ModBuilder mod;
     mod.songName = "direct";
-    h.dir.write("direct.mod", mod.bytes());
+    writeBytes(h.dir, "direct.mod", mod.bytes());
     File file(false);
     ASSERT_TRUE(file.open("direct.mod", h.dir.path().c_str(), "rb"));
     EXPECT_EQ(nullptr, h.player.load(file));

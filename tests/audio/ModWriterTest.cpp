@@ -55,9 +55,9 @@ TEST(ModWriter, WritesTheLoaderLayout)
 TEST(ModWriter, SaveReportsAnUnwritableDestination)
 {
     ModInfo empty = {};
-    ScratchDirectory dir;
+    TempDir dir;
     EXPECT_TRUE(ModWriter::save(empty, "ok.mod", dir.path().c_str()));
-    EXPECT_EQ(1084u + 1024u, dir.read("ok.mod").size());
+    EXPECT_EQ(1084u + 1024u, readBytes(dir.file("ok.mod")).size());
     EXPECT_FALSE(ModWriter::save(empty, "missing/x.mod", dir.path().c_str()));
     EXPECT_FALSE(ModWriter::save(empty, "full", "/dev"));
 }

@@ -16,7 +16,7 @@
 #include "support/ModBuilder.h"
 
 struct PlayerHarness {
-    ScratchDirectory dir;
+    TempDir dir;
     OfflineAudio audio;
     Mixer mixer{&audio};
     ModPlayer player{&mixer, dir.path().c_str()};
@@ -38,7 +38,7 @@ struct PlayerHarness {
     // Writes the module as "test.mod" and plays it.
     void play(const std::vector<std::uint8_t>& bytes, const char* name = "test.mod")
     {
-        dir.write(name, bytes);
+        writeBytes(dir, name, bytes);
         player.play(name);
     }
     void play(const ModBuilder& mod) { play(mod.bytes()); }

@@ -5,11 +5,12 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/CaseName.h"
-#include "support/ModBuilder.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void PrintTo(const Backend& backend, std::ostream* out)
 
 class FileBackends : public testing::TestWithParam<Backend> {
 protected:
-    ScratchDirectory dir;
+    TempDir dir;
 
     // Writes the bytes through the back end under test.
     void make(const char* name, const std::vector<std::uint8_t>& bytes)
@@ -68,9 +69,12 @@ TEST_P(FileBackends, WritesBigEndianMostSignificantFirst)
     EXPECT_EQ(7, gzread(raw, bytes, sizeof bytes));
     gzclose(raw);
     EXPECT_EQ((std::vector<std::uint8_t>{1, 2, 3, 4, 0xA0, 0xB0, 0x7F}), std::vector<std::uint8_t>(bytes, bytes + 7));
-    const std::vector<std::uint8_t> onDisk = dir.read("out");
-    ASSERT_GE(onDisk.size(), 2u);
-    EXPECT_EQ(GetParam().compressed, onDisk[0] == 0x1F && onDisk[1] == 0x8B) << "gzip magic";
+    std::uint8_t magic[2] = {};
+    FILE* onDisk = std::fopen(dir.file("out").c_str(), "rb");
+    ASSERT_NE(nullptr, onDisk);
+    EXPECT_EQ(2u, std::fread(magic, 1, 2, onDisk));
+    std::fclose(onDisk);
+    EXPECT_EQ(GetParam().compressed, magic[0] == 0x1F && magic[1] == 0x8B) << "gzip magic";
 }
 
 TEST_P(FileBackends, ShortReadSetsStickyErrorUntilNextOpen)
@@ -191,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Both, FileBackends,
 
 TEST(FileGzip, ReadsUncompressedLengthOfRealGzipData)
 {
-    ScratchDirectory dir;
+    TempDir dir;
     gzFile raw = gzopen(dir.file("big.gz").c_str(), "wb9");
     ASSERT_NE(nullptr, raw);
     std::vector<char> zeros(100000, 0);

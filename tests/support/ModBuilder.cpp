@@ -1,8 +1,5 @@
 #include "support/ModBuilder.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,34 +9,14 @@
 
 #include "audio/ModInfo.h"
 
-ScratchDirectory::ScratchDirectory()
+std::string writeBytes(const TempDir& dir, const std::string& name, const std::vector<std::uint8_t>& bytes)
 {
-    char pattern[] = "/tmp/qb-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        throw std::runtime_error("cannot make a scratch directory");
-    m_path = pattern;
+    return dir.write_file(name, std::string(bytes.begin(), bytes.end()));
 }
 
-ScratchDirectory::~ScratchDirectory()
+std::vector<std::uint8_t> readBytes(const std::string& path)
 {
-    const std::string command = "rm -rf '" + m_path + "'";
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "cannot remove %s\n", m_path.c_str());
-}
-
-std::string ScratchDirectory::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const
-{
-    const std::string path = file(name);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-    return path;
-}
-
-std::vector<std::uint8_t> ScratchDirectory::read(const std::string& name) const
-{
-    std::ifstream in(file(name), std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -90,8 +67,8 @@ std::vector<std::uint8_t> ModBuilder::bytes() const
     }
     info.patternsTable = table.data();
 
-    ScratchDirectory scratch;
+    TempDir scratch;
     if (!ModWriter::save(info, "module.mod", scratch.path().c_str()))
         throw std::runtime_error("cannot write the module");
-    return scratch.read("module.mod");
+    return readBytes(scratch.file("module.mod"));
 }

@@ -1,6 +1,5 @@
-// Test fixtures for the audio and file suites: ModBuilder makes a byte-exact
-// module in code (written through ModWriter, the loader's counterpart), and
-// ScratchDirectory is a temporary directory for the files a test writes.
+// Test fixture for the audio suites: ModBuilder makes a byte-exact module in
+// code, written through ModWriter, the loader's counterpart.
 //
 //     ModBuilder mod;
 //     mod.sample(1).data = {0, 64, 127, 64};
@@ -14,23 +13,11 @@
 #include <vector>
 
 #include "audio/ModWriter.h"
+#include "support/TempDir.h"
 
-class ScratchDirectory {
-public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-    // Writes the bytes to the named file in the directory; returns its path.
-    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
-    std::vector<std::uint8_t> read(const std::string& name) const;
-
-private:
-    std::string m_path;
-};
+// Writes a file image into the directory; returns its path.
+std::string writeBytes(const TempDir& dir, const std::string& name, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> readBytes(const std::string& path);
 
 class ModBuilder {
 public:
