@@ -6,3 +6,11 @@ if(QB_SANITIZE)
   add_library(qb_sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/SanitizerDefaults.cpp)
   link_libraries(qb_sanitizer_defaults)
 endif()
+
+# With the fuzz targets on, every object carries libFuzzer's coverage
+# instrumentation: a target only sees the edges of code compiled this way,
+# and nearly all the code it drives lives in the libraries.
+if(QB_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
