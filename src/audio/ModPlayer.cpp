@@ -8,6 +8,7 @@
 #include <new>
 
 #include "audio/ModTables.h"
+#include "audio/TrackMixer.h"
 #include "files/File.h"
 
 namespace {
@@ -22,7 +23,7 @@ ModPlayer::ModPlayer(Mixer* mixer, const MyString& directory)
     : Abortable("ModPlayer"), _currentPatternOrder(0), _currentPatternPos(0), _currentTick(0), _songSpeed(6),
       _songTempo(125), _patternDelay(0), _patternLoopPos(0), _patternLoopCount(-1), _tickSamplesLeft(0),
       _playing(false), _tracks(), _mixer(mixer), _directory(directory), _loaded(false), _rowListener(nullptr),
-      _rowListenerData(nullptr)
+      _rowListenerData(nullptr), _filterTables()
 {
     std::memset(&_modInfo, 0, sizeof _modInfo);
 }
@@ -105,6 +106,16 @@ const char* ModPlayer::load(File& file)
         if (si.data != nullptr)
             file.read(si.data, static_cast<std::int32_t>(si.len));
     }
+    // The mixing loop's tables; without one (no memory) a sample is mixed by
+    // the plain formula.
+    for (int i = 0; i < NUM_SAMPLES; ++i) {
+        const SampleInfo& si = _modInfo.samples[i];
+        if (si.data == nullptr)
+            continue;
+        _filterTables[i] = new (std::nothrow) std::int8_t[static_cast<size_t>(si.len) * FILTER_TAPS];
+        if (_filterTables[i] != nullptr)
+            buildFilterTable(si, _filterTables[i]);
+    }
     leave(__FILE__, __LINE__);
     return nullptr;
 }
@@ -116,6 +127,10 @@ void ModPlayer::unload()
     delete[] _modInfo.patternsTable;
     for (SampleInfo& si : _modInfo.samples)
         delete[] si.data;
+    for (std::int8_t*& table : _filterTables) {
+        delete[] table;
+        table = nullptr;
+    }
     std::memset(&_modInfo, 0, sizeof _modInfo);
     _loaded = false;
 }
@@ -333,45 +348,6 @@ int ModPlayer::filteredSampleAt(const SampleInfo& sample, std::uint32_t pos, std
     return (sample.data[i] >> 1) + (sample.data[j] >> 2) + (sample.data[k] >> 2);
 }
 
-namespace {
-
-// Mixes n output bytes of one track from pos on, every one of which lies in
-// the sample (pos < len * 4096 throughout). Only the filter's outer taps can
-// leave the sample, and only at the stretch's ends: the bytes in between run
-// through the loop without index limits.
-std::uint32_t mixStretch(std::int8_t* out, int n, std::uint32_t pos, std::uint32_t step, const SampleInfo& sample,
-                         int volume)
-{
-    const std::uint32_t half = step >> 1;
-    const std::uint32_t end = sample.len * 4096u;
-    while (n > 0 && pos < half) {
-        Mixer::addClamped(out++, (ModPlayer::filteredSampleAt(sample, pos, step) * volume) / 64);
-        pos += step;
-        --n;
-    }
-    if (n > 0 && pos + half < end) {
-        std::uint32_t inside = (end - half - pos - 1) / step + 1;
-        if (inside > static_cast<std::uint32_t>(n))
-            inside = static_cast<std::uint32_t>(n);
-        n -= static_cast<int>(inside);
-        const std::int8_t* data = sample.data;
-        for (std::int8_t* stop = out + inside; out != stop; ++out) {
-            const int v = (data[pos >> 12] >> 1) + (data[(pos - half) >> 12] >> 2) + (data[(pos + half) >> 12] >> 2);
-            const int sum = *out + (v * volume) / 64;
-            *out = static_cast<std::int8_t>(sum < -128 ? -128 : (sum > 127 ? 127 : sum));
-            pos += step;
-        }
-    }
-    while (n > 0) {
-        Mixer::addClamped(out++, (ModPlayer::filteredSampleAt(sample, pos, step) * volume) / 64);
-        pos += step;
-        --n;
-    }
-    return pos;
-}
-
-}  // namespace
-
 void ModPlayer::mixTracks(std::int8_t* buffer, int count)
 {
     const std::uint32_t frequency = static_cast<std::uint32_t>(_mixer->getFrequency());
@@ -379,6 +355,7 @@ void ModPlayer::mixTracks(std::int8_t* buffer, int count)
         if (tk.sample == nullptr || tk.delayCount != 0 || count == 0)
             continue;
         const SampleInfo& sample = *tk.sample;
+        const std::int8_t* table = _filterTables[tk.sample - _modInfo.samples];
         // No bytes (length 0, or no memory for them): nothing to play, loop or not.
         if (sample.data == nullptr || tk.rate <= 0)
             continue;
@@ -398,7 +375,7 @@ void ModPlayer::mixTracks(std::int8_t* buffer, int count)
                 std::uint32_t n = (length - pos - 1) / step + 1;
                 if (n > static_cast<std::uint32_t>(remaining))
                     n = static_cast<std::uint32_t>(remaining);
-                pos = mixStretch(out, static_cast<int>(n), pos, step, sample, tk.volume);
+                pos = mixSpan(out, static_cast<int>(n), pos, step, sample, table, tk.volume);
             }
         } else {
             while (remaining > 0) {
@@ -409,7 +386,7 @@ void ModPlayer::mixTracks(std::int8_t* buffer, int count)
                 std::uint32_t n = (loopEnd - pos - 1) / step + 1;
                 if (n > static_cast<std::uint32_t>(remaining))
                     n = static_cast<std::uint32_t>(remaining);
-                pos = mixStretch(out, static_cast<int>(n), pos, step, sample, tk.volume);
+                pos = mixSpan(out, static_cast<int>(n), pos, step, sample, table, tk.volume);
                 out += n;
                 remaining -= static_cast<int>(n);
             }

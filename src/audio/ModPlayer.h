@@ -114,6 +114,7 @@ private:
     bool _loaded;
     RowListener _rowListener;
     void* _rowListenerData;
+    std::int8_t* _filterTables[NUM_SAMPLES];  // per sample, for the mixing loop (TrackMixer)
 };
 
 #endif
