@@ -7,6 +7,9 @@
 #include <cstdlib>
 
 #include "MainClass.h"
+#include "audio/AudioProperties.h"
+#include "audio/Mixer.h"
+#include "audio/ModPlayer.h"
 
 int main(int, char**)
 {
@@ -19,6 +22,14 @@ int main(int, char**)
         }
         startTerminationSignalWatcher();
         program.openWindow();
+        // The music: owned here for the whole run. If an error leaves this
+        // block, the guard closes the output before the player and the mixer go.
+        AudioProperties audio;
+        Mixer mixer(&audio);
+        mixer.start();
+        ModPlayer player(&mixer, "music");
+        MixerShutdown closeAudioFirst(mixer);
+        player.play("vorkel.mod");
         program.startFirstScreen();
         program.startRefreshTimer();
         program.runEventLoop();

@@ -87,4 +87,18 @@ private:
     void* _premixData;
 };
 
+// Shuts the mixer down when it goes out of scope. Declared after the objects
+// that the audio callback reaches (the mixer, the module player), it closes
+// the output before they are destroyed, so that no callback can use them.
+class MixerShutdown {
+public:
+    explicit MixerShutdown(Mixer& mixer) : _mixer(mixer) {}
+    ~MixerShutdown() { _mixer.shutdown(); }
+    MixerShutdown(const MixerShutdown&) = delete;
+    MixerShutdown& operator=(const MixerShutdown&) = delete;
+
+private:
+    Mixer& _mixer;
+};
+
 #endif
