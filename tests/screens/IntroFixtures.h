@@ -25,14 +25,14 @@ namespace fixtures {
 
 // The fixture's get-ready items, in showing order: sizes are odd where the
 // half-size rounding shows, and every frame has its own colour.
-struct ItemSpec {
+struct FixtureItem {
     const char* name;
     int width;
     int height;
     int frames;
 };
 
-const ItemSpec ITEMS[] = {
+const FixtureItem ITEMS[] = {
     {"shoe", 21, 11, 1},
     {"vorkel", 30, 20, 2},
     {"hands", 17, 9, 3},
@@ -71,7 +71,7 @@ inline void writeDataSet(const TempDir& dir, const DataSet& options = DataSet())
     if (options.font)
         writeFontSheet(dir.file("images/fonts.png"), 10, 4);
     for (int i = 0; i < 4; ++i) {
-        const ItemSpec& item = ITEMS[i];
+        const FixtureItem& item = ITEMS[i];
         if (options.missingItem == item.name)
             continue;
         const std::string path = dir.make_dir(std::string("images/intro/") + item.name);
