@@ -428,19 +428,31 @@ void PrintTo(const ExpandCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// HOME set to /h for the test (and put back), UNSET not set.
 class MyStringExpand : public testing::TestWithParam<ExpandCase> {
 protected:
     void SetUp() override
     {
-        setenv("QB_HOME", "/h", 1);
+        const char* home = std::getenv("HOME");
+        m_had_home = home != nullptr;
+        if (m_had_home)
+            m_home = home;
+        setenv("HOME", "/h", 1);
         setenv("QB_EMPTY", "", 1);
-        unsetenv("QB_UNSET");
+        unsetenv("UNSET");
     }
     void TearDown() override
     {
-        unsetenv("QB_HOME");
+        if (m_had_home)
+            setenv("HOME", m_home.c_str(), 1);
+        else
+            unsetenv("HOME");
         unsetenv("QB_EMPTY");
     }
+
+private:
+    bool m_had_home = false;
+    std::string m_home;
 };
 
 TEST_P(MyStringExpand, Expands)
@@ -451,23 +463,23 @@ TEST_P(MyStringExpand, Expands)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, MyStringExpand,
-    testing::Values(ExpandCase{"plain", "$QB_HOME/x", "/h/x"},
-                    ExpandCase{"braces", "${QB_HOME}/x", "/h/x"},
-                    ExpandCase{"parentheses", "$(QB_HOME)/x", "/h/x"},
-                    ExpandCase{"unset_braces_written_back", "${QB_UNSET}/x", "${QB_UNSET}/x"},
-                    ExpandCase{"unset_parentheses_written_back_braced", "$(QB_UNSET)/x", "${QB_UNSET}/x"},
-                    ExpandCase{"unset_plain_written_back", "$QB_UNSET/x", "$QB_UNSET/x"},
+    testing::Values(ExpandCase{"plain", "$HOME/x", "/h/x"},
+                    ExpandCase{"braces", "${HOME}/x", "/h/x"},
+                    ExpandCase{"parentheses", "$(HOME)/x", "/h/x"},
+                    ExpandCase{"unset_braces_written_back", "${UNSET}/x", "${UNSET}/x"},
+                    ExpandCase{"unset_parentheses_written_back_braced", "$(UNSET)/x", "${UNSET}/x"},
+                    ExpandCase{"unset_plain_written_back", "$UNSET/x", "$UNSET/x"},
                     ExpandCase{"dollar_last_unchanged", "price$", "price$"},
                     ExpandCase{"only_dollar", "$", "$"},
                     ExpandCase{"no_variable", "a/b", "a/b"},
                     ExpandCase{"empty_text", "", ""},
-                    ExpandCase{"two_variables", "$QB_HOME$QB_HOME", "/h/h"},
-                    ExpandCase{"name_ends_at_non_identifier", "$QB_HOME.png", "/h.png"},
-                    ExpandCase{"at_end", "x/$QB_HOME", "x//h"},
+                    ExpandCase{"two_variables", "$HOME$HOME", "/h/h"},
+                    ExpandCase{"name_ends_at_non_identifier", "$HOME.png", "/h.png"},
+                    ExpandCase{"at_end", "x/$HOME", "x//h"},
                     ExpandCase{"empty_value", "a$QB_EMPTY/b", "a/b"},
                     ExpandCase{"empty_name", "$/x", "$/x"},
-                    ExpandCase{"braced_skips_any_closing_character", "${QB_HOME/x", "/hx"},
-                    ExpandCase{"braced_unterminated_at_end", "${QB_HOME", "/h"},
+                    ExpandCase{"braced_skips_any_closing_character", "${HOME/x", "/hx"},
+                    ExpandCase{"braced_unterminated_at_end", "${HOME", "/h"},
                     ExpandCase{"braced_empty_name", "${}", "${}"},
                     ExpandCase{"open_brace_last", "a${", "a${}"}),
     CaseName());
