@@ -617,7 +617,7 @@ void ending(PatternWriter& w)
         "A-3:14 r:2");
     padChord(w, 0, F);
     padChord(w, 16, G);
-    w.note(32, CH_HARMONY, "E-2", INSTR_PAD);
+    w.note(32, CH_HARMONY, "C-3", INSTR_PAD);
 
     // Ritardando: speed 7, 8, then the tempo falls to 90.
     w.effect(16, CH_DRUMS, FX_SPEED, 7);
@@ -628,8 +628,8 @@ void ending(PatternWriter& w)
 
     // The last chord fades: bass and pad by fine steps, the lead with vibrato.
     for (int r = 33; r < 48; ++r) {
-        w.effect(r, CH_BASS, FX_EXTENDED, EX_FINE_VOLUME_DOWN | 3);
-        w.effect(r, CH_HARMONY, FX_EXTENDED, EX_FINE_VOLUME_DOWN | 2);
+        w.effect(r, CH_BASS, FX_EXTENDED, EX_FINE_VOLUME_DOWN | 2);
+        w.effect(r, CH_HARMONY, FX_EXTENDED, EX_FINE_VOLUME_DOWN | 1);
     }
     for (int r = 40; r < 46; ++r)
         w.replaceEffect(r, CH_MELODY, FX_VIBRATO_VOLUME, 0x01);
