@@ -464,7 +464,7 @@ void theme(PatternWriter& w, bool reprise)
         // Ornamented: glides into the long notes, a late entry, a turn.
         line(w, CH_MELODY, 0, LEAD,
             "E-3:6 D-3:2 C-3:4 B-2:2 C-3:2 "
-            "B-2:2 ^A-2:10 G-2:2 A-2:2 "
+            "C-3:2 ^A-2:10 G-2:2 A-2:2 "
             "C-3:6 D-3:2 E-3:4 F-3:2 G-3:2 "
             "E-3:2 ^D-3:10 C-3:2 D-3:2");
         // The third bar's first note lays back by two ticks.
