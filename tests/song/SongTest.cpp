@@ -180,6 +180,11 @@ struct EffectCase {
     int highestParam;
 };
 
+void PrintTo(const EffectCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SongEffectTest : public SongTest, public testing::WithParamInterface<EffectCase> {};
 
 TEST_P(SongEffectTest, IsPlayed)
