@@ -65,7 +65,9 @@ const FormatCase kCases[] = {
     {"width_runs_to_next_s", "%3 of %s.", {"x"}, "x  ."},
     {"width_without_s", "%5d", {"x"}, "5d"},
     {"width_minus_without_s", "%-5d", {"x"}, "5d"},
+    // the closing 's' may be the format's last character: still expanded
     {"width_s_last_character", "%4s", {"ab"}, "ab  "},
+    {"width_minus_s_last_character", "x%-4s", {"ab"}, "x  ab"},
     {"eleventh_directive", "%s%s%s%s%s%s%s%s%s%s%s",
      {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "0123456789s"},
     {"width_large", "%10s|", {"abc"}, "abc       |"},
