@@ -139,7 +139,7 @@ MyString MyString::join_list(const char* const* items, char opening, char closin
                              char separator, int count)
 {
     MyString result;
-    for (int i = 0; items[i] != nullptr && (count < 0 || i < count); ++i) {
+    for (int i = 0; (count < 0 || i < count) && items[i] != nullptr; ++i) {
         if (i > 0)
             result += separator;
         if (opening != '\0')
