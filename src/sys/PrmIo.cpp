@@ -2,8 +2,9 @@
 // word and block level with its positioned syntax errors.
 #include "sys/PrmIo.h"
 
-#include <cstring>
 #include <strings.h>
+
+#include <typeinfo>
 
 #include "sys/Assertion.h"
 #include "sys/FileInputStream.h"
@@ -93,9 +94,14 @@ void PrmIo::raise_cast_error() const
     raise_error("Internal error, cannot dynamic cast");
 }
 
+// The reader asks for its handler once per character: the exact type is
+// recognised by its type information alone, and only a class derived from
+// the front end takes the full cast.
 InputStream* PrmIo::input_handler() const
 {
     QB_ASSERT(m_handler != 0);
+    if (typeid(*m_handler) == typeid(InputStream))
+        return static_cast<InputStream*>(m_handler);
     InputStream* input = dynamic_cast<InputStream*>(m_handler);
     if (input == 0)
         raise_cast_error();

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <typeinfo>
 
 #include "sys/Assertion.h"
 #include "sys/FileOutputStream.h"
@@ -18,9 +19,12 @@ PrmIo::PrmIo(MyStream* output, const MyString& header)
     write_header(header);
 }
 
+// As input_handler: the exact type takes no full cast.
 OutputStream* PrmIo::output_handler() const
 {
     QB_ASSERT(m_handler != 0);
+    if (typeid(*m_handler) == typeid(OutputStream))
+        return static_cast<OutputStream*>(m_handler);
     OutputStream* output = dynamic_cast<OutputStream*>(m_handler);
     if (output == 0)
         raise_cast_error();

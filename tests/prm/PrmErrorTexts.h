@@ -4,7 +4,6 @@
 #ifndef QB_TESTS_PRM_PRMERRORTEXTS_H
 #define QB_TESTS_PRM_PRMERRORTEXTS_H
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -50,45 +49,48 @@ inline const std::vector<std::string>& formats()
     return all;
 }
 
-// %s and %q stand for any text (a position text, a name, a word of any
-// bytes), %d for a decimal or "?", %f for a real, %c for one character.
-inline std::regex pattern_of(const std::string& format)
+// Whether the message is the format with some text in place of each
+// directive (%s, %d, %f or %c; %q: a text in double quotes): the classic
+// wildcard match, where a wildcard that failed takes one more character and
+// the match goes on.
+inline bool matches_format(const std::string& message, const std::string& quoting_format)
 {
-    std::string pattern;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        const char c = format[i];
-        if (c == '%' && i + 1 < format.size()) {
-            const char directive = format[++i];
-            if (directive == 'd')
-                pattern += "(-?[0-9]+|\\?)";
-            else if (directive == 'f')
-                pattern += "[-+.0-9a-z]+";
-            else if (directive == 'c')
-                pattern += "[\\s\\S]";
-            else if (directive == 'q')
-                pattern += "\"[\\s\\S]*\"";
-            else
-                pattern += "[\\s\\S]*";
-        } else if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) {
-            pattern += '\\';
-            pattern += c;
+    std::string format;
+    for (std::size_t i = 0; i < quoting_format.size(); ++i) {
+        if (quoting_format.compare(i, 2, "%q") == 0) {
+            format += "\"%s\"";
+            ++i;
         } else {
-            pattern += c;
+            format += quoting_format[i];
         }
     }
-    return std::regex(pattern);
+    std::size_t m = 0;
+    std::size_t f = 0;
+    std::size_t star_f = std::string::npos;
+    std::size_t star_m = 0;
+    while (m < message.size()) {
+        if (f + 1 < format.size() && format[f] == '%') {
+            star_f = f += 2;
+            star_m = m;
+        } else if (f < format.size() && format[f] == message[m]) {
+            ++f;
+            ++m;
+        } else if (star_f != std::string::npos) {
+            f = star_f;
+            m = ++star_m;
+        } else {
+            return false;
+        }
+    }
+    while (f + 1 < format.size() && format[f] == '%')
+        f += 2;
+    return f == format.size();
 }
 
 inline bool is_reader_error(const std::string& message)
 {
-    static const std::vector<std::regex> patterns = [] {
-        std::vector<std::regex> made;
-        for (const std::string& format : formats())
-            made.push_back(pattern_of(format));
-        return made;
-    }();
-    for (const std::regex& pattern : patterns) {
-        if (std::regex_match(message, pattern))
+    for (const std::string& format : formats()) {
+        if (matches_format(message, format))
             return true;
     }
     return false;

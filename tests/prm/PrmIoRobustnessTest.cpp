@@ -29,7 +29,8 @@ TEST(PrmRobustness, PatternsKnowEveryError)
     EXPECT_TRUE(is_reader_error("missing ')' or newline in file \"a.prm\", line 3, pos 19"));
     EXPECT_TRUE(is_reader_error("Value must be >= 0 (found -3) when reading \"n\" in file \"a\", line 2, pos 13"));
     EXPECT_FALSE(is_reader_error("(no error)"));
-    EXPECT_FALSE(is_reader_error("Value must be >= 0 (found x) when reading \"n\""));
+    EXPECT_FALSE(is_reader_error("Value must be >= 0 (found 1) when reading n"));
+    EXPECT_FALSE(is_reader_error("syntax error in file"));
 }
 
 TEST(PrmRobustness, EveryTruncationEndsInAnError)
