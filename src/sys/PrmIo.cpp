@@ -45,7 +45,14 @@ PrmIo::PrmIo(MyStream* input) : Abortable("Streamed Input PrmIo"), m_handler(inp
 PrmIo::PrmIo(const MyString& file_name) : Abortable(file_name), m_handler(0), m_owns_handler(true)
 {
     reset_state();
-    open(file_name);
+    // An error leaves the constructor, and with it an object whose destructor
+    // never runs: the handler of the failed open goes with the error.
+    try {
+        open(file_name);
+    } catch (const Cause&) {
+        delete_handler();
+        throw;
+    }
 }
 
 PrmIo::~PrmIo()
