@@ -141,7 +141,10 @@ void Abortable::enter(const char* function, const char* file, int line)
     int level = m_debug_level;
     if (!stack.empty()) {
         level = stack.innermost().m_debug_level;
-        m_debug_level = level;
+        // Written only when it changes: an object traced on one thread (the
+        // module player on the audio thread) is read by others meanwhile.
+        if (m_debug_level != level)
+            m_debug_level = level;
     }
     EntryPoint& entry = stack.push();
     entry.m_object = this;

@@ -39,6 +39,12 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
     return operator new(size, tag);
 }
 
+// The replaced operators pair malloc with free themselves; the compiler's
+// check for mismatched pairs does not know that.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void operator delete(void* p) noexcept
 {
     std::free(p);

@@ -32,14 +32,27 @@ tail -c +45 "$work/offline.wav" | LC_ALL=C tr '\000-\377' '\200-\377\000-\177' >
 song_bytes=$(stat -c %s "$work/offline.raw")
 [ "$song_bytes" -ge $((10 * 22050)) ] || fail "the song is shorter than 10 s ($song_bytes bytes)"
 
+# Leading silent buffers: everything before the buffer of the first non-zero byte.
+first_sound() {
+    local at
+    at=$(LC_ALL=C cmp "$1" /dev/zero 2>/dev/null | sed -n 's/.*differ: [a-z]* \([0-9]*\).*/\1/p')
+    [ -n "$at" ] || { echo -1; return; }
+    echo $(( (at - 1) / buffer * buffer ))
+}
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/device.raw" SDL_DISKAUDIODELAY=0 \
     "$program" 2>"$work/stderr" >/dev/null &
 pid=$!
-# Enough for the silence before the hook, the song and some silence after it.
-wanted=$((song_bytes + 64 * buffer))
-for _ in $(seq 600); do
+# Until the device holds the whole song after its first buffer with sound,
+# however long the start (and the silence before the hook) took.
+have_song() {
+    local size start
     size=$(stat -c %s "$work/device.raw" 2>/dev/null || echo 0)
-    [ "$size" -ge "$wanted" ] && break
+    [ "$size" -gt 0 ] || return 1
+    start=$(first_sound "$work/device.raw")
+    [ "$start" -ge 0 ] && [ "$size" -ge $((start + song_bytes + 16 * buffer)) ]
+}
+for _ in $(seq 1200); do
+    have_song && break
     kill -0 $pid 2>/dev/null || break
     sleep 0.05
 done
@@ -56,15 +69,8 @@ fi
 wait $pid
 status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
-[ "$(stat -c %s "$work/device.raw")" -ge "$wanted" ] || fail "the device got less than the whole song"
+have_song || fail "the device got less than the whole song"
 
-# Leading silent buffers: everything before the buffer of the first non-zero byte.
-first_sound() {
-    local at
-    at=$(LC_ALL=C cmp "$1" /dev/zero 2>/dev/null | sed -n 's/.*differ: [a-z]* \([0-9]*\).*/\1/p')
-    [ -n "$at" ] || { echo -1; return; }
-    echo $(( (at - 1) / buffer * buffer ))
-}
 device_start=$(first_sound "$work/device.raw")
 offline_start=$(first_sound "$work/offline.raw")
 [ "$device_start" -ge 0 ] || fail "the device got only silence"
