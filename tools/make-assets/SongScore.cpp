@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "SongInstruments.h"
+#include "audio/ModTables.h"
 #include "sys/Assertion.h"
 
 namespace {
@@ -54,11 +55,6 @@ enum : std::uint8_t {
     EX_NOTE_DELAY = 0xD0,
 };
 
-// Row 0 of the period table: the notes C-1 to B-3. The file carries these
-// periods; the player takes the sample's finetune row from them.
-const std::uint16_t NOTE_PERIODS[36] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381,
-    360, 339, 320, 302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
-
 // A note name such as "A-2" or "C#3" as an index 0..35 into a period row.
 int noteIndex(const char* name)
 {
@@ -77,7 +73,9 @@ int noteIndex(const char* name)
 
 std::uint16_t notePeriod(const char* name)
 {
-    return NOTE_PERIODS[noteIndex(name)];
+    // Row 0 of the period table (finetune 0): the file carries these periods;
+    // the player takes the sample's finetune row from them.
+    return periodTable[noteIndex(name)];
 }
 
 // Writes notes and effects into one pattern and refuses to put two effects
