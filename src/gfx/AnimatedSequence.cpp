@@ -9,19 +9,21 @@
 #include <vector>
 
 #include "gfx/ImageUtil.h"
+#include "gfx/PngReader.h"
 #include "sys/Assertion.h"
 #include "sys/FilePath.h"
 
 namespace {
 
-constexpr unsigned MAX_DECODERS = 8;
+constexpr unsigned MAX_DECODERS = 16;
 
 // Decodes every file into a surface (null where it cannot be read), keyed
 // like ImageFrame::load with a key. A screen switch builds its sequences
-// inside one refresh tick, and decoding a window-sized PNG takes milliseconds,
-// so the files are decoded on a few threads at once. The decoders only call
-// the image loader and the surface utilities: no framework object, no call
-// stack, no diagnostics on them; the caller reports failures.
+// inside one refresh tick, and decoding a window-sized PNG takes milliseconds:
+// plain RGB files go through the fast reader, everything else through the
+// image loader, and the files are decoded on a few threads at once. The
+// decoders call only these and the surface utilities: no framework object,
+// no call stack, no diagnostics on them; the caller reports failures.
 std::vector<SDL_Surface*> decodeAll(const std::vector<MyString>& files, bool keyed, Uint32 key)
 {
     std::vector<SDL_Surface*> surfaces(files.size(), nullptr);
@@ -29,8 +31,11 @@ std::vector<SDL_Surface*> decodeAll(const std::vector<MyString>& files, bool key
     IMG_Init(IMG_INIT_PNG);
     std::atomic<size_t> next(0);
     auto decode = [&] {
+        PngScratch scratch;
         for (size_t k = next++; k < files.size(); k = next++) {
-            SDL_Surface* surface = IMG_Load(files[k].c_str());
+            SDL_Surface* surface = readPlainRgbPng(files[k].c_str(), scratch);
+            if (surface == nullptr)
+                surface = IMG_Load(files[k].c_str());
             if (surface != nullptr && keyed)
                 surface = copyKeyToAlpha(surface, key, false);
             surfaces[k] = surface;

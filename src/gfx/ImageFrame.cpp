@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include "gfx/ImageUtil.h"
+#include "gfx/PngReader.h"
 #include "sys/Assertion.h"
 
 ImageFrame::ImageFrame(SDL_Surface* data) : Abortable(""), _data(data) {}
@@ -38,7 +39,12 @@ void ImageFrame::load(const MyString& path)
     enter("load", __FILE__, __LINE__);
     // A surface held before would be lost: the frame lets it go first.
     free();
-    _data = IMG_Load(path.c_str());
+    // Plain RGB files through the fast reader (the same pixels, in the
+    // program's 32-bit layout); all others through the image loader.
+    PngScratch scratch;
+    _data = readPlainRgbPng(path.c_str(), scratch);
+    if (_data == nullptr)
+        _data = IMG_Load(path.c_str());
     if (_data == nullptr)
         raise_error("cannot load %q", path);
     leave(__FILE__, __LINE__);
