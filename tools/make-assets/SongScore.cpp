@@ -429,10 +429,6 @@ void intro2(PatternWriter& w)
         w.effect(r, CH_HARMONY, FX_SLIDE_UP, 0x01);
 }
 
-const char* const THEME_BARS_1_2 =
-    "E-3:6 D-3:2 C-3:4 B-2:2 C-3:2 "
-    "A-2:12 G-2:2 A-2:2 ";
-
 void theme(PatternWriter& w, bool reprise)
 {
     if (!reprise) {
