@@ -442,6 +442,32 @@ TEST_F(CallStackTest, IsInCallStackOnTheCallingThreadOnly)
     EXPECT_FALSE(Abortable::is_in_call_stack("Mixer", true));
 }
 
+// One object traced from two threads at once (the module player is entered on
+// the audio thread while the main thread calls it): each thread keeps its own
+// entries, and entering writes nothing shared while the level stays the same
+// (under the thread sanitizer a write there is a reported race).
+TEST_F(CallStackTest, OneObjectTracedOnTwoThreadsAtOnce)
+{
+    Mixer shared("shared");
+    auto calls = [&shared] {
+        Probe caller("caller");
+        caller.enter("run", "t.cpp", 1);
+        for (int i = 0; i < 2000; ++i) {
+            shared.enter("mix", "t.cpp", 2);
+            if (call_stack().depth() != 2 || call_stack().innermost().m_object != &shared)
+                ADD_FAILURE() << "another thread's entry";
+            shared.leave("t.cpp", 3);
+        }
+        caller.leave("t.cpp", 4);
+    };
+    std::thread first(calls);
+    std::thread second(calls);
+    first.join();
+    second.join();
+    EXPECT_EQ(0, shared.debug_level());
+    EXPECT_TRUE(call_stack().empty());
+}
+
 TEST(Abortable, SystemErrorText)
 {
     errno = ENOENT;

@@ -217,6 +217,9 @@ TEST(MyStringUtil, JoinList)
     EXPECT_EQ(13, bare.size());
     const char* const none[] = {nullptr};
     EXPECT_STREQ("", MyString::join_list(none, '"', '"', '\n').c_str());
+    // exactly count entries and no terminating null: nothing past them is read
+    const char* const counted[2] = {"x", "y"};
+    EXPECT_STREQ("<x>|<y>", MyString::join_list(counted, '<', '>', '|', 2).c_str());
     const char* const stops_early[] = {"a", nullptr, "b", nullptr};
     EXPECT_STREQ("(a)", MyString::join_list(stops_early, '(', ')', ',', 5).c_str());
 }
