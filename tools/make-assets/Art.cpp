@@ -3,8 +3,26 @@
 
 #include <string>
 
+namespace {
+
+void writeAnimation(const Output& output, const std::string& directory, const std::vector<Canvas>& frames)
+{
+    output.freshDirectory(directory);
+    for (size_t k = 0; k < frames.size(); ++k) {
+        output.writePng(directory + "/" + Output::frameName(int(k)), frames[k]);
+    }
+}
+
+}  // namespace
+
 void writeArt(const Output& output)
 {
     output.writePng("images/fonts.png", fontSheet());
     output.writePng("images/intro/title.png", title());
+    writeAnimation(output, "images/intro/stars/transition", starsTransition());
+    writeAnimation(output, "images/intro/stars/permanent", starsPermanent());
+    writeAnimation(output, "images/intro/shoe", shoe());
+    writeAnimation(output, "images/intro/vorkel", vorkel());
+    writeAnimation(output, "images/intro/hands", hands());
+    writeAnimation(output, "images/intro/cap", cap());
 }

@@ -11,6 +11,14 @@
 Canvas fontSheet();
 // images/intro/title.png
 Canvas title();
+// images/intro/stars/transition (one-shot) and images/intro/stars/permanent (looping)
+std::vector<Canvas> starsTransition();
+std::vector<Canvas> starsPermanent();
+// images/intro/<item>/: the get-ready items
+std::vector<Canvas> shoe();
+std::vector<Canvas> vorkel();
+std::vector<Canvas> hands();
+std::vector<Canvas> cap();
 
 // Writes every picture of the data set under the output's directory.
 void writeArt(const Output& output);

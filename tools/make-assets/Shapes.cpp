@@ -314,6 +314,35 @@ Shape scaled(const Shape& a, Vec2 pivot, float k)
             Box{std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::max(lo.x, hi.x), std::max(lo.y, hi.y)}};
 }
 
+Shape mirrored(const Shape& a, float axis)
+{
+    return {[a, axis](Vec2 p) { return a({2 * axis - p.x, p.y}); },
+            Box{2 * axis - a.bounds.x1, a.bounds.y0, 2 * axis - a.bounds.x0, a.bounds.y1}};
+}
+
+Shape stretched(const Shape& a, Vec2 pivot, float kx, float ky)
+{
+    const Vec2 lo{pivot.x + (a.bounds.x0 - pivot.x) * kx, pivot.y + (a.bounds.y0 - pivot.y) * ky};
+    const Vec2 hi{pivot.x + (a.bounds.x1 - pivot.x) * kx, pivot.y + (a.bounds.y1 - pivot.y) * ky};
+    const float k = std::min(kx, ky);
+    return {[a, pivot, kx, ky, k](Vec2 p) {
+                return a({pivot.x + (p.x - pivot.x) / kx, pivot.y + (p.y - pivot.y) / ky}) * k;
+            },
+            Box{std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::max(lo.x, hi.x), std::max(lo.y, hi.y)}};
+}
+
+Shape rippled(const Shape& a, Vec2 centre, float amount, float count)
+{
+    return {[a, centre, amount, count](Vec2 p) {
+                // Only the rim ripples; deeper inside the distance is left alone,
+                // so the shading inside stays smooth.
+                const float d = a(p);
+                const float angle = std::atan2(p.y - centre.y, p.x - centre.x);
+                return d + amount * std::sin(angle * count) * std::clamp(1 + d / (3 * amount), 0.0f, 1.0f);
+            },
+            grown(a.bounds, amount)};
+}
+
 std::vector<Vec2> bezier(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, int n)
 {
     std::vector<Vec2> points;

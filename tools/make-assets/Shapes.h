@@ -75,6 +75,13 @@ Shape outline(const Shape& a, float halfWidth);
 Shape moved(const Shape& a, Vec2 by);
 Shape turned(const Shape& a, Vec2 pivot, float angle);
 Shape scaled(const Shape& a, Vec2 pivot, float k);
+// Mirrored across the vertical line x = axis.
+Shape mirrored(const Shape& a, float axis);
+// Stretched about the pivot by kx across and ky down (squash and stretch).
+Shape stretched(const Shape& a, Vec2 pivot, float kx, float ky);
+// The shape with its edge rippled: `amount` pixels in and out, `count` times
+// around the centre (fur, scallops).
+Shape rippled(const Shape& a, Vec2 centre, float amount, float count);
 
 // Points of the cubic Bezier curve p0..p3, n + 1 of them including both ends.
 std::vector<Vec2> bezier(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, int n = 24);

@@ -227,6 +227,22 @@ void drawWord(Canvas& c)
 
 // ---- the swash, subtitle and sparkles ---------------------------------------
 
+// Adds a blurred light to the picture. The program shows the sky wherever the
+// title is exactly black and covers it everywhere else, so a glow may not fade
+// out slowly: its faint fringe would hide the sky as a dark haze. It stops
+// where it would be fainter than the sky around it.
+void addGlow(Canvas& c, const Canvas& glow, float strength)
+{
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Color g = glow.at(x, y) * strength;
+            if (luma(g) > 0.09f) {
+                c.add(x, y, g);
+            }
+        }
+    }
+}
+
 void drawSwash(Canvas& c)
 {
     const std::vector<Vec2> path = bezier(kNib, {150, 326}, {400, 330}, {656, 274}, 120);
@@ -243,11 +259,7 @@ void drawSwash(Canvas& c)
     Canvas halo(kWidth, kHeight);
     halo.fill(offset(swash, 2), ink);
     halo.blur(4.5f);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            c.add(x, y, halo.at(x, y) * 0.75f);
-        }
-    }
+    addGlow(c, halo, 0.75f);
     c.fill(offset(swash, 1.2f), hex(0x101850));
     c.fill(swash, ink);
     c.fill(offset(swash, -1.6f), hex(0xf4fdff));
@@ -258,13 +270,7 @@ void sparkle(Canvas& c, Vec2 at, float size, Color tint)
     Canvas halo(kWidth, kHeight);
     halo.fill(circle(at, size * 0.35f), tint);
     halo.blur(size * 0.3f);
-    for (int y = int(at.y - size * 2); y < int(at.y + size * 2); ++y) {
-        for (int x = int(at.x - size * 2); x < int(at.x + size * 2); ++x) {
-            if (c.contains(x, y)) {
-                c.add(x, y, halo.at(x, y));
-            }
-        }
-    }
+    addGlow(c, halo, 1);
     const float thin = size * 0.12f;
     c.glow(polygon({at + Vec2{-size, 0}, at + Vec2{0, -thin}, at + Vec2{size, 0}, at + Vec2{0, thin}}),
            solid(hex(0xffffff)));

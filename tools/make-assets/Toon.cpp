@@ -1,0 +1,129 @@
+// Cartoon rendering for the get-ready items.
+#include "Toon.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Vec3 {
+    float x, y, z;
+};
+
+Vec3 unit(Vec3 v)
+{
+    const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x / l, v.y / l, v.z / l};
+}
+
+float dot3(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+const Vec3 kLight = unit({-0.55f, -0.75f, 0.65f});
+const Vec3 kHalf = unit({kLight.x, kLight.y, kLight.z + 1});
+
+// The lit colour of a material at a point whose inward depth is s and whose
+// outward direction in the picture plane is g.
+Color shadeAt(const Material& m, float s, Vec2 g)
+{
+    Vec3 n{0, 0, 1};
+    if (s < m.roundness) {
+        // A quarter-circle profile: vertical at the edge, flat at `roundness`.
+        const float t = 1 - s / m.roundness;
+        const float slope = t / std::sqrt(std::max(1 - t * t, 1e-4f));
+        n = unit({g.x * slope, g.y * slope, 1});
+    }
+    const float diffuse = std::max(0.0f, dot3(n, kLight));
+    Color color = mix(m.shade, m.lit, smoothstep(0.15f, 0.7f, diffuse));
+    // Light bounced from below rims the lower edges.
+    color = color + hex(0x303050) * (0.25f * clamp01(n.y) * (1 - n.z));
+    if (m.gloss > 0) {
+        const float spec = std::pow(std::max(0.0f, dot3(n, kHalf)), 28.0f);
+        color = mix(color, m.highlight, m.gloss * smoothstep(0.35f, 0.7f, spec));
+    }
+    return color;
+}
+
+}  // namespace
+
+Material material(Color base, float roundness, float gloss)
+{
+    const Color shade = mix(base * 0.45f, hex(0x201040), 0.25f);
+    return {base, shade, roundness, gloss};
+}
+
+void drawPart(Canvas& c, const Shape& shape, const Material& m, const Ink& ink)
+{
+    drawPart(c, shape, [&m](Vec2) { return m; }, ink);
+}
+
+void drawPart(Canvas& c, const Shape& shape, const std::function<Material(Vec2)>& paint, const Ink& ink)
+{
+    const Box b = grown(shape.bounds, ink.width + 1);
+    const int x0 = std::max(0, int(std::floor(b.x0))), y0 = std::max(0, int(std::floor(b.y0)));
+    const int x1 = std::min(c.width(), int(std::ceil(b.x1)) + 1);
+    const int y1 = std::min(c.height(), int(std::ceil(b.y1)) + 1);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Vec2 p{float(x) + 0.5f, float(y) + 0.5f};
+            const float d = shape(p);
+            const float outer = clamp01(0.5f - (d - ink.width));
+            if (outer <= 0) {
+                continue;
+            }
+            const float inner = clamp01(0.5f - d);
+            Color color = ink.color;
+            if (inner > 0) {
+                color = mix(ink.color, shadeAt(paint(p), std::max(0.0f, -d), shape.gradient(p)), inner);
+            }
+            c.blend(x, y, color, outer);
+        }
+    }
+}
+
+void castShadow(Canvas& c, const Shape& shape, Vec2 by, float strength)
+{
+    const Shape moved_ = moved(shape, by);
+    const Box b = moved_.bounds;
+    for (int y = std::max(0, int(b.y0)); y < std::min(c.height(), int(b.y1) + 1); ++y) {
+        for (int x = std::max(0, int(b.x0)); x < std::min(c.width(), int(b.x1) + 1); ++x) {
+            const float cover = clamp01(0.5f - moved_({float(x) + 0.5f, float(y) + 0.5f}) / 3);
+            if (cover > 0) {
+                c.at(x, y) = c.at(x, y) * (1 - strength * cover);
+            }
+        }
+    }
+}
+
+void sparkle(Canvas& c, Vec2 at, float size, Color tint, float strength)
+{
+    const int r = int(size * 1.2f);
+    for (int y = int(at.y) - r; y <= int(at.y) + r; ++y) {
+        for (int x = int(at.x) - r; x <= int(at.x) + r; ++x) {
+            const Vec2 q = Vec2{float(x) + 0.5f, float(y) + 0.5f} - at;
+            const float d = length(q) / size;
+            // A round glow and two crossed rays that thin out toward their tips.
+            const float glow = std::exp(-d * d * 9) * 0.9f;
+            const float rayH = clamp01(1 - std::fabs(q.y) / (0.09f * size * (1 - std::fabs(q.x) / size) + 0.35f)) *
+                               clamp01(1 - std::fabs(q.x) / size);
+            const float rayV = clamp01(1 - std::fabs(q.x) / (0.09f * size * (1 - std::fabs(q.y) / size) + 0.35f)) *
+                               clamp01(1 - std::fabs(q.y) / size);
+            const float light = strength * (glow + std::max(rayH, rayV));
+            if (light > 0) {
+                c.add(x, y, mix(tint, hex(0xffffff), clamp01(std::max(rayH, rayV) * 1.5f)) * light);
+            }
+        }
+    }
+}
+
+void floorGlow(Canvas& c, Vec2 centre, float rx, float ry, Color color)
+{
+    for (int y = int(centre.y - ry); y <= int(centre.y + ry); ++y) {
+        for (int x = int(centre.x - rx); x <= int(centre.x + rx); ++x) {
+            const float dx = (float(x) + 0.5f - centre.x) / rx, dy = (float(y) + 0.5f - centre.y) / ry;
+            const float k = 1 - (dx * dx + dy * dy);
+            if (k > 0) {
+                c.add(x, y, color * (k * k));
+            }
+        }
+    }
+}
