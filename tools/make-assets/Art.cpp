@@ -1,5 +1,6 @@
 // The data set's pictures, written where the program reads them.
 #include "Art.h"
+#include "Parallel.h"
 
 #include <string>
 
@@ -8,9 +9,8 @@ namespace {
 void writeAnimation(const Output& output, const std::string& directory, const std::vector<Canvas>& frames)
 {
     output.freshDirectory(directory);
-    for (size_t k = 0; k < frames.size(); ++k) {
-        output.writePng(directory + "/" + Output::frameName(int(k)), frames[k]);
-    }
+    parallelFor(int(frames.size()),
+                [&](int k) { output.writePng(directory + "/" + Output::frameName(k), frames[size_t(k)]); });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // to turn, spinning to a blur as the cap lifts off, hovering at the top of
 // its hop, slowing as it sinks, and landed with the blades still, gleaming.
 #include "Art.h"
+#include "Parallel.h"
 #include "Toon.h"
 
 #include <cmath>
@@ -163,9 +164,5 @@ std::vector<Canvas> cap()
     poses[4].lift = 6;
     poses[5].angle = 0.15f + kPi;
     poses[5].gleam = true;
-    std::vector<Canvas> frames;
-    for (const Pose& p : poses) {
-        frames.push_back(draw(p));
-    }
-    return frames;
+    return parallelFrames(int(poses.size()), [&poses](int k) { return draw(poses[size_t(k)]); });
 }

@@ -3,6 +3,7 @@
 // swinging together, the clap with its burst, springing apart into fists, and
 // two thumbs up with a sparkle, which the screen holds.
 #include "Art.h"
+#include "Parallel.h"
 #include "Toon.h"
 
 #include <cmath>
@@ -148,9 +149,5 @@ std::vector<Canvas> hands()
     ready.left.thumbUp = ready.right.thumbUp = true;
     ready.sparkles = true;
     poses.push_back(ready);
-    std::vector<Canvas> frames;
-    for (const Pose& p : poses) {
-        frames.push_back(draw(p));
-    }
-    return frames;
+    return parallelFrames(int(poses.size()), [&poses](int k) { return draw(poses[size_t(k)]); });
 }

@@ -3,6 +3,7 @@
 // frames lace it up: loose lace, two crossings, all crossings with the ends
 // hanging, the bow pulled, the bow tied, and the shoe gleaming, ready to run.
 #include "Art.h"
+#include "Parallel.h"
 #include "Toon.h"
 
 #include <cmath>
@@ -178,9 +179,5 @@ std::vector<Canvas> shoe()
     poses[5].crossings = 4;
     poses[5].bow = 1;
     poses[5].gleam = true;
-    std::vector<Canvas> frames;
-    for (const Pose& p : poses) {
-        frames.push_back(draw(p));
-    }
-    return frames;
+    return parallelFrames(int(poses.size()), [&poses](int k) { return draw(poses[size_t(k)]); });
 }

@@ -7,6 +7,7 @@
 // sky has them, the nebulae fading in; its last frame is the sky one frame
 // before the loop's first.
 #include "Art.h"
+#include "Parallel.h"
 #include "Random.h"
 
 #include <algorithm>
@@ -191,7 +192,7 @@ void spikes(Canvas& c, Vec2 p, Color color, float strength, float reach)
 Canvas nebulae()
 {
     Canvas c(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
+    parallelFor(kHeight, [&c](int y) {
         for (int x = 0; x < kWidth; ++x) {
             const Vec2 p{float(x), float(y)};
             // Warped fractal clouds, two hues, cut by darker dust lanes.
@@ -207,7 +208,7 @@ Canvas nebulae()
             const float sky = float(y) / kHeight;
             c.at(x, y) = cloud + mix(hex(0x01010a), hex(0x04020c), sky);
         }
-    }
+    });
     return c;
 }
 
@@ -315,13 +316,11 @@ std::vector<Canvas> starsPermanent()
     const std::vector<Star> stars = sky();
     const std::vector<Glint> sparks = glints();
     const Canvas background = nebulae();
-    std::vector<Canvas> frames;
-    for (int f = 0; f < kLoopFrames; ++f) {
+    return parallelFrames(kLoopFrames, [&](int f) {
         Canvas c = composed(background, 1);
         drawSky(c, stars, sparks, f);
-        frames.push_back(c);
-    }
-    return frames;
+        return c;
+    });
 }
 
 std::vector<Canvas> starsTransition()
@@ -334,8 +333,7 @@ std::vector<Canvas> starsTransition()
     // the last stretch travelled. The last frame is settled: the sky as the
     // loop has it one frame before its start.
     auto reach = [](float v) { return 1 - 0.75f * std::pow(1 - std::min(v, 1.0f), 3.0f); };
-    std::vector<Canvas> frames;
-    for (int f = 0; f < kTransitionFrames; ++f) {
+    return parallelFrames(kTransitionFrames, [&](int f) {
         const float u = float(f) / float(kTransitionFrames - 1);
         Canvas c = composed(background, smoothstep(0.3f, 1.0f, u));
         const float flash = std::pow(1 - smoothstep(0.0f, 0.35f, u), 2.0f);
@@ -351,7 +349,6 @@ std::vector<Canvas> starsTransition()
         if (f < kTransitionFrames - 1) {
             drawSky(c, passing, {}, 0, warp);
         }
-        frames.push_back(c);
-    }
-    return frames;
+        return c;
+    });
 }

@@ -6,6 +6,7 @@
 // its outermost edge is a dark outline antialiased onto the black.
 #include "Art.h"
 #include "Lettering.h"
+#include "Parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +87,7 @@ void drawQuill(Canvas& c)
     const Spine spine = quillSpine();
     const float vaneStart = 0.2f;  // the bare shaft below, the vane above
     const Color outlineColor = hex(0x0b0822);
-    for (int y = 0; y < kHeight; ++y) {
+    parallelFor(kHeight, [&](int y) {
         for (int x = 0; x < kWidth; ++x) {
             const Vec2 p{float(x) + 0.5f, float(y) + 0.5f};
             if (p.x < kNib.x - 30 || p.y > kNib.y + 30 || p.y < 20) {
@@ -99,12 +100,13 @@ void drawQuill(Canvas& c)
             const bool upper = offset > 0;
             const float a = std::fabs(offset);
             // Barbs sweep from the spine toward the tip: along a barb this stays
-            // the same. The vane's edge is serrated barb by barb and split along
-            // a few of them, as a real feather's is.
+            // the same. A few barbs have parted from their neighbours, as on a
+            // real feather: dark creases from the edge inward.
             const float barb = along - a * 1.25f;
-            float w = vaneWidth(q, upper ? 50.0f : 31.0f);
+            const float w = vaneWidth(q, upper ? 50.0f : 31.0f);
+            float crease = 0;
             for (float split : upper ? std::vector<float>{140, 262, 350} : std::vector<float>{190, 300}) {
-                w *= 1 - 0.7f * clamp01(1 - std::fabs(barb - split) / 4.5f);
+                crease = std::max(crease, clamp01(1 - std::fabs(barb - split) / 1.3f));
             }
             // The shaft: a tube that narrows to the cut nib.
             const float shaftRadius = s < vaneStart + 0.05f ? lerp(1.2f, 4.6f, smoothstep(0, 0.12f, s)) : 0.0f;
@@ -114,9 +116,14 @@ void drawQuill(Canvas& c)
             const float d = std::min(dVane, s < vaneStart + 0.05f ? dShaft : 1e4f);
             // The word hides the quill where they cross; between the letters
             // no scraps of feather show.
-            const float bandTop = kWordTop - archLift(p.x) - kRim - kOutline;
-            const float bandBottom = kWordTop + kWordHeight - archLift(p.x) + kRim + kOutline + kDepth;
-            const float hidden = clamp01(std::min(p.y - bandTop, bandBottom - p.y) + 0.5f);
+            // The band reaches a little under the word's outline, so that no
+            // seam of sky opens between the two.
+            const float bandTop = kWordTop - archLift(p.x) - kRim - kOutline + 2;
+            const float bandBottom = kWordTop + kWordHeight - archLift(p.x) + kRim + kOutline + kDepth - 2;
+            // Along the cut the quill gets the same dark outline as its own edge.
+            const float beyondBand = -std::min(p.y - bandTop, bandBottom - p.y);
+            const float hidden = clamp01(0.5f - beyondBand);
+            const float cutLine = clamp01(0.5f - (beyondBand - 2.2f));
             const float reach = clamp01(0.5f - (d - 2.2f)) * (1 - hidden);
             if (reach <= 0) {
                 continue;
@@ -129,6 +136,7 @@ void drawQuill(Canvas& c)
                                        {0.7f, hex(0xc4c4f6)}, {1.0f, hex(0x6e5cd8)}},
                                       across);
                 vane = vane * (0.84f + 0.16f * lines);
+                vane = mix(vane, hex(0x2a2070), crease * smoothstep(0.35f, 0.6f, across) * 0.9f);
                 if (!upper) {
                     vane = vane * 0.8f;
                 }
@@ -150,9 +158,9 @@ void drawQuill(Canvas& c)
                     color = mix(color, tube, clamp01(0.5f - dTube));
                 }
             }
-            c.blend(x, y, color, reach);
+            c.blend(x, y, mix(color, outlineColor, cutLine), reach);
         }
-    }
+    });
     // The nib's split and its wet, glowing ink.
     const Vec2 dir = normalized(spine.points[6] - spine.points[0]);
     c.fill(capsule(kNib + dir * 2, kNib + dir * 11, 0.7f), hex(0x3a2a10));
@@ -174,7 +182,7 @@ void drawWord(Canvas& c)
     const std::vector<ColorStop> chrome = {
         {0.00f, hex(0xfffbe0)}, {0.36f, hex(0xffd863)}, {0.47f, hex(0xf09a22)}, {0.50f, hex(0x7a3208)},
         {0.55f, hex(0xb85410)}, {0.80f, hex(0xf0a030)}, {1.00f, hex(0xffe08a)}};
-    for (int y = 0; y < kHeight; ++y) {
+    parallelFor(kHeight, [&](int y) {
         for (int x = 0; x < kWidth; ++x) {
             const float d = word.at(x, y);
             // The extrusion: the rimmed letters repeated below, darkening with depth.
@@ -222,7 +230,7 @@ void drawWord(Canvas& c)
             }
             c.blend(x, y, color, reach);
         }
-    }
+    });
 }
 
 // ---- the swash, subtitle and sparkles ---------------------------------------

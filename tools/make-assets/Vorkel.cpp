@@ -4,6 +4,7 @@
 // heavy lids, eyes wide open as the orbs light up, a hop, the landing squash
 // with a grin, and a wave that the screen holds.
 #include "Art.h"
+#include "Parallel.h"
 #include "Glyphs.h"
 #include "Toon.h"
 
@@ -231,9 +232,5 @@ std::vector<Canvas> vorkel()
     poses[5].grin = 0.8f;
     poses[5].look = -1.5f;
     poses[5].twinkle = true;
-    std::vector<Canvas> frames;
-    for (const Pose& p : poses) {
-        frames.push_back(draw(p));
-    }
-    return frames;
+    return parallelFrames(int(poses.size()), [&poses](int k) { return draw(poses[size_t(k)]); });
 }

@@ -1,0 +1,86 @@
+// The generator program: the same bytes on every run, and its errors.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "DataFiles.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+using namespace assets;
+
+namespace {
+
+// Runs make-assets with the arguments; the child is waited for.
+void runGenerator(ChildProcess*& child, const std::vector<std::string>& arguments)
+{
+    child = new ChildProcess([&arguments] {
+        std::vector<char*> argv{const_cast<char*>("make-assets")};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(QB_MAKE_ASSETS, argv.data());
+        _exit(127);
+    });
+    ASSERT_TRUE(child->wait(300000)) << "make-assets did not finish";
+}
+
+TEST(MakeAssets, WritesTheSameBytesOnEveryRun)
+{
+    TempDir first, second;
+    for (const TempDir* dir : {&first, &second}) {
+        ChildProcess* child = nullptr;
+        runGenerator(child, {dir->path()});
+        const std::unique_ptr<ChildProcess> owned(child);
+        ASSERT_TRUE(child->exited());
+        ASSERT_EQ(0, child->exit_status()) << child->err();
+        EXPECT_EQ("", child->err());
+    }
+    const std::vector<std::string> files = filesBelow(first.path());
+    EXPECT_EQ(files, filesBelow(second.path()));
+    EXPECT_GT(files.size(), 40u);
+    for (const std::string& f : files)
+        EXPECT_TRUE(fileBytes(first.file(f)) == fileBytes(second.file(f))) << f << " differs between runs";
+}
+
+TEST(MakeAssets, RefreshesAnAnimationDirectoryOfAnEarlierRun)
+{
+    // A frame left over from an earlier data set would play as an extra frame.
+    TempDir dir;
+    dir.make_dir("images");
+    dir.make_dir("images/intro");
+    dir.make_dir("images/intro/cap");
+    dir.write_file("images/intro/cap/frame-99.png", "stale");
+    ChildProcess* child = nullptr;
+    runGenerator(child, {dir.path()});
+    const std::unique_ptr<ChildProcess> owned(child);
+    ASSERT_EQ(0, child->exit_status()) << child->err();
+    for (const std::string& name : sortedNames(dir.file("images/intro/cap")))
+        EXPECT_NE("frame-99.png", name);
+}
+
+TEST(MakeAssets, ReportsADirectoryThatCannotBeMade)
+{
+    TempDir dir;
+    const std::string file = dir.write_file("plain", "not a directory");
+    ChildProcess* child = nullptr;
+    runGenerator(child, {file});
+    const std::unique_ptr<ChildProcess> owned(child);
+    ASSERT_TRUE(child->exited());
+    EXPECT_EQ(1, child->exit_status());
+    EXPECT_EQ("** Error: make-assets: cannot create \"" + file + "/images\": Not a directory\n", child->err());
+}
+
+TEST(MakeAssets, NeedsExactlyOneDirectory)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}}) {
+        ChildProcess* child = nullptr;
+        runGenerator(child, arguments);
+        const std::unique_ptr<ChildProcess> owned(child);
+        ASSERT_TRUE(child->exited());
+        EXPECT_EQ(2, child->exit_status());
+        EXPECT_EQ("usage: make-assets DIR\n", child->err());
+    }
+}
+
+}  // namespace
