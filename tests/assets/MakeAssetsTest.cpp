@@ -79,7 +79,7 @@ TEST(MakeAssets, NeedsExactlyOneDirectory)
         const std::unique_ptr<ChildProcess> owned(child);
         ASSERT_TRUE(child->exited());
         EXPECT_EQ(2, child->exit_status());
-        EXPECT_EQ("usage: make-assets DIR\n", child->err());
+        EXPECT_EQ("usage: make-assets DIR | make-assets --previews DOCS\n", child->err());
     }
 }
 

@@ -22,5 +22,7 @@ std::vector<Canvas> cap();
 
 // Writes every picture of the data set under the output's directory.
 void writeArt(const Output& output);
+// Writes the README's pictures of the data set into the output's directory.
+void writePreviews(const Output& docs);
 
 #endif

@@ -2,21 +2,30 @@
 // the directory given as its argument, laid out as the program reads it from its
 // working directory. The output depends on nothing but this program: no clock,
 // no unseeded randomness, so every run writes the same bytes.
+//
+//   make-assets DIR              the data set
+//   make-assets --previews DOCS  the README's pictures of it (docs/)
 #include "Art.h"
 #include "Output.h"
 #include "Song.h"
 #include "sys/Abortable.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-assets DIR\n");
+    const bool previews = argc == 3 && std::strcmp(argv[1], "--previews") == 0;
+    if (argc != 2 && !previews) {
+        std::fprintf(stderr, "usage: make-assets DIR | make-assets --previews DOCS\n");
         return 2;
     }
     try {
+        if (previews) {
+            writePreviews(Output(argv[2]));
+            return 0;
+        }
         const Output output(argv[1]);
         writeArt(output);
         writeSong(output);
