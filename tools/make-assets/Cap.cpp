@@ -42,13 +42,14 @@ Canvas draw(const Pose& pose)
     const Vec2 crown = kCrown + up;
 
     // The visor, reaching toward us under the rim.
-    const Vec2 visorCentre = crown + Vec2{-6, 2};
-    const Shape visor = intersect(ellipse(visorCentre, 50, 26), rect(0, crown.y - 4, kWidth, kHeight));
+    // The bill points to the front left, as the cap is seen a little from the side.
+    const Vec2 visorCentre = crown + Vec2{-24, 3};
+    const Shape visor = intersect(ellipse(visorCentre, 56, 21, -0.08f), rect(0, crown.y - 4, kWidth, kHeight));
     drawPart(c, visor, kVisor, kInk);
     // Stitching along the visor's edge.
     for (int i = 0; i < 15; ++i) {
-        const float a = 0.45f + float(i) * 0.16f;
-        const Vec2 p = visorCentre + Vec2{std::cos(a) * 44, std::sin(a) * 20};
+        const float a = 0.5f + float(i) * 0.16f;
+        const Vec2 p = visorCentre + Vec2{std::cos(a) * 50, std::sin(a) * 16};
         if (p.y > crown.y + 6) {
             c.fill(capsule(p, p + Vec2{-std::sin(a) * 3, std::cos(a) * 1.2f}, 0.6f), hex(0xb8ccff));
         }
@@ -82,7 +83,7 @@ Canvas draw(const Pose& pose)
     // A golden star stitched on the front.
     {
         std::vector<Vec2> star;
-        const Vec2 at = crown + Vec2{-8, -24};
+        const Vec2 at = crown + Vec2{-20, -24};
         for (int i = 0; i < 10; ++i) {
             const float a = -kPi / 2 + float(i) * kPi / 5;
             star.push_back(at + Vec2{std::cos(a), std::sin(a) * 0.9f} * (i % 2 == 0 ? 11.0f : 4.6f));

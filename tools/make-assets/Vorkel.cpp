@@ -30,6 +30,7 @@ struct Pose {
     float grin = 0;        // 0 small smile, 1 wide open
     bool sleeping = false;
     bool twinkle = false;
+    bool waving = false;   // motion marks beside the raised right hand
 };
 
 const Material kFur = {hex(0x49dcc2), hex(0x12607a), 26, 0.12f};
@@ -101,11 +102,11 @@ Canvas draw(const Pose& pose)
     auto arm = [&](int side, bool raised) {
         const float s = float(side);
         const float lift = side < 0 ? pose.armLeft : pose.armRight;
-        if ((lift > 1.2f) != raised) {
+        if ((lift > 1.6f) != raised) {
             return;
         }
-        const Vec2 shoulder{80 + s * 38, 112};
-        const float reach = raised ? 30.0f : 22.0f;
+        const Vec2 shoulder{80 + s * (raised ? 42.0f : 38.0f), 112};
+        const float reach = raised ? 36.0f : 22.0f;
         const Vec2 hand = shoulder + Vec2{s * std::sin(0.5f + lift), std::cos(0.5f + lift)} * reach;
         drawPart(c, body(capsule(shoulder, hand, 7.5f, 6.5f)), kFur);
         drawPart(c, body(circle(hand, 7.4f)), kFur);
@@ -129,6 +130,13 @@ Canvas draw(const Pose& pose)
 
     arm(-1, true);
     arm(1, true);
+    if (pose.waving) {
+        const Vec2 hand = Vec2{122, 112} + Vec2{std::sin(0.5f + pose.armRight), std::cos(0.5f + pose.armRight)} * 36;
+        for (int i = 0; i < 2; ++i) {
+            const float r = 13 + float(i) * 6;
+            c.fill(body(stroke(arc(hand, r, -1.2f, -0.2f, 10), 1.5f, 1.5f)), hex(0xbfe8ff));
+        }
+    }
     // Cheeks.
     for (int side = -1; side <= 1; side += 2) {
         c.fill(body(ellipse({80 + float(side) * 32, 110}, 8, 4.5f)), hex(0xff6f9c), 0.75f);
@@ -228,7 +236,8 @@ std::vector<Canvas> vorkel()
     poses[5].antennae = 1;
     poses[5].orbs = 1;
     poses[5].armLeft = 0.4f;
-    poses[5].armRight = 2.6f;
+    poses[5].armRight = 2.25f;
+    poses[5].waving = true;
     poses[5].grin = 0.8f;
     poses[5].look = -1.5f;
     poses[5].twinkle = true;
