@@ -21,7 +21,8 @@ void runGenerator(ChildProcess*& child, const std::vector<std::string>& argument
         execv(QB_MAKE_ASSETS, argv.data());
         _exit(127);
     });
-    ASSERT_TRUE(child->wait(300000)) << "make-assets did not finish";
+    // Generous: under the thread sanitizer on a small machine a run takes minutes.
+    ASSERT_TRUE(child->wait(900000)) << "make-assets did not finish";
 }
 
 TEST(MakeAssets, WritesTheSameBytesOnEveryRun)
