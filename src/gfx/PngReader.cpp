@@ -48,57 +48,52 @@ int paeth(int left, int up, int upLeft)
     return pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
 }
 
-// Reverses one row's filter in place (previous: the row above, unfiltered,
-// or null for the first row) and writes the row's pixels as 0x00RRGGBB.
-// The sub filter, which the program's writer uses, runs fused with the
-// conversion and keeps its running sums in registers.
-bool unfilterRow(unsigned char filter, unsigned char* p, const unsigned char* previous, Uint32 width,
-                 Uint32* out)
+// Reverses one row's filter: in is the filtered row (after its filter byte),
+// previous the row above unfiltered (null for the first row), row receives
+// the unfiltered bytes.
+bool unfilterRow(unsigned char filter, const unsigned char* in, const unsigned char* previous,
+                 unsigned char* row, size_t rowBytes)
 {
     constexpr size_t BPP = 3;
-    const size_t rowBytes = size_t(width) * BPP;
     switch (filter) {
     case 0:
-        break;
+        std::memcpy(row, in, rowBytes);
+        return true;
     case 1: {
+        // The filter of the program's own writer: running sums in registers.
         unsigned r = 0, g = 0, b = 0;
-        for (Uint32 x = 0; x < width; ++x, p += BPP) {
-            r = (r + p[0]) & 0xFF;
-            g = (g + p[1]) & 0xFF;
-            b = (b + p[2]) & 0xFF;
-            p[0] = static_cast<unsigned char>(r);
-            p[1] = static_cast<unsigned char>(g);
-            p[2] = static_cast<unsigned char>(b);
-            out[x] = r << 16 | g << 8 | b;
+        for (size_t i = 0; i < rowBytes; i += BPP) {
+            r = (r + in[i]) & 0xFF;
+            g = (g + in[i + 1]) & 0xFF;
+            b = (b + in[i + 2]) & 0xFF;
+            row[i] = static_cast<unsigned char>(r);
+            row[i + 1] = static_cast<unsigned char>(g);
+            row[i + 2] = static_cast<unsigned char>(b);
         }
         return true;
     }
     case 2:
-        if (previous != nullptr)
-            for (size_t i = 0; i < rowBytes; ++i)
-                p[i] = static_cast<unsigned char>(p[i] + previous[i]);
-        break;
+        for (size_t i = 0; i < rowBytes; ++i)
+            row[i] = static_cast<unsigned char>(in[i] + (previous != nullptr ? previous[i] : 0));
+        return true;
     case 3:
         for (size_t i = 0; i < rowBytes; ++i) {
-            const int left = i >= BPP ? p[i - BPP] : 0;
+            const int left = i >= BPP ? row[i - BPP] : 0;
             const int up = previous != nullptr ? previous[i] : 0;
-            p[i] = static_cast<unsigned char>(p[i] + ((left + up) >> 1));
+            row[i] = static_cast<unsigned char>(in[i] + ((left + up) >> 1));
         }
-        break;
+        return true;
     case 4:
         for (size_t i = 0; i < rowBytes; ++i) {
-            const int left = i >= BPP ? p[i - BPP] : 0;
+            const int left = i >= BPP ? row[i - BPP] : 0;
             const int up = previous != nullptr ? previous[i] : 0;
             const int upLeft = previous != nullptr && i >= BPP ? previous[i - BPP] : 0;
-            p[i] = static_cast<unsigned char>(p[i] + paeth(left, up, upLeft));
+            row[i] = static_cast<unsigned char>(in[i] + paeth(left, up, upLeft));
         }
-        break;
+        return true;
     default:
         return false;
     }
-    for (Uint32 x = 0; x < width; ++x, p += BPP)
-        out[x] = Uint32(p[0]) << 16 | Uint32(p[1]) << 8 | p[2];
-    return true;
 }
 
 struct FreeDecompressor {
@@ -150,27 +145,40 @@ SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch)
     if (compressed.empty())
         return nullptr;
 
+    // The inflated rows go into the tail of the surface's own pixel memory
+    // (4 bytes a pixel hold the 3 of a row plus its filter byte), and each
+    // row is unfiltered into a small buffer before its pixels are written:
+    // the words of row y end before the filtered bytes of row y + 1 begin,
+    // so nothing not yet read is overwritten, and no frame-sized buffer is
+    // needed besides the surface itself.
     const size_t rowBytes = size_t(width) * 3;
-    std::vector<unsigned char>& raw = scratch.raw;
-    raw.resize((rowBytes + 1) * height);
-    std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(libdeflate_alloc_decompressor());
-    if (inflater == nullptr
-        || libdeflate_zlib_decompress(inflater.get(), compressed.data(), compressed.size(), raw.data(),
-                                      raw.size(), nullptr) != LIBDEFLATE_SUCCESS)
-        return nullptr;
-
+    const size_t filteredBytes = (rowBytes + 1) * height;
     SDL_Surface* surface = createSurface(static_cast<int>(width), static_cast<int>(height), false);
     if (surface == nullptr)
         return nullptr;
-    const unsigned char* previous = nullptr;
-    for (Uint32 y = 0; y < height; ++y) {
-        unsigned char* row = raw.data() + y * (rowBytes + 1);
-        Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-        if (!unfilterRow(row[0], row + 1, previous, width, out)) {
-            SDL_FreeSurface(surface);
-            return nullptr;
-        }
-        previous = row + 1;
+    unsigned char* pixels = static_cast<unsigned char*>(surface->pixels);
+    const size_t surfaceBytes = size_t(surface->pitch) * height;
+    unsigned char* filtered = pixels + (surfaceBytes - filteredBytes);
+    std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(libdeflate_alloc_decompressor());
+    std::vector<unsigned char>& rows = scratch.rows;
+    rows.resize(rowBytes * 2);
+    unsigned char* row = rows.data();
+    unsigned char* previous = nullptr;
+    bool ok = size_t(surface->pitch) == size_t(width) * 4 && inflater != nullptr
+              && libdeflate_zlib_decompress(inflater.get(), compressed.data(), compressed.size(), filtered,
+                                            filteredBytes, nullptr) == LIBDEFLATE_SUCCESS;
+    for (Uint32 y = 0; ok && y < height; ++y) {
+        const unsigned char* in = filtered + y * (rowBytes + 1);
+        ok = unfilterRow(in[0], in + 1, previous, row, rowBytes);
+        Uint32* out = reinterpret_cast<Uint32*>(pixels + size_t(y) * surface->pitch);
+        for (Uint32 x = 0; ok && x < width; ++x)
+            out[x] = Uint32(row[3 * x]) << 16 | Uint32(row[3 * x + 1]) << 8 | row[3 * x + 2];
+        previous = row;
+        row = row == rows.data() ? rows.data() + rowBytes : rows.data();
+    }
+    if (!ok) {
+        SDL_FreeSurface(surface);
+        return nullptr;
     }
     return surface;
 }
