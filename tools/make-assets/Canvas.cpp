@@ -152,13 +152,6 @@ void Canvas::paste(const Canvas& other, int x, int y)
     }
 }
 
-void Canvas::scale(float k)
-{
-    for (Color& c : _pixels) {
-        c = c * k;
-    }
-}
-
 void Canvas::blur(float sigma)
 {
     const int radius = std::max(1, int(std::ceil(sigma * 3)));

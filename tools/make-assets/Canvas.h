@@ -83,8 +83,6 @@ public:
 
     // Copies `other` with its top-left corner at x, y (clipped).
     void paste(const Canvas& other, int x, int y);
-    // Each channel of every pixel times the factor.
-    void scale(float k);
     // Separable Gaussian blur of the given standard deviation in pixels.
     void blur(float sigma);
 

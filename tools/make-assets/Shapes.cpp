@@ -215,13 +215,6 @@ Shape stroke(const std::vector<Vec2>& points, const std::vector<float>& radii)
             pointsBox(points, widest + 1)};
 }
 
-Shape halfPlane(Vec2 a, Vec2 b)
-{
-    const Vec2 n = normalized(Vec2{-(b - a).y, (b - a).x});
-    const float inf = 1e5f;
-    return {[=](Vec2 p) { return dot(p - a, n); }, Box{-inf, -inf, inf, inf}};
-}
-
 Shape unite(const Shape& a, const Shape& b)
 {
     return {[a, b](Vec2 p) { return std::min(a(p), b(p)); }, boxUnion(a.bounds, b.bounds)};
@@ -279,11 +272,6 @@ Shape intersect(const Shape& a, const Shape& b)
 Shape offset(const Shape& a, float r)
 {
     return {[a, r](Vec2 p) { return a(p) - r; }, grown(a.bounds, std::max(r, 0.0f))};
-}
-
-Shape outline(const Shape& a, float halfWidth)
-{
-    return {[a, halfWidth](Vec2 p) { return std::fabs(a(p)) - halfWidth; }, grown(a.bounds, halfWidth)};
 }
 
 Shape moved(const Shape& a, Vec2 by)

@@ -55,8 +55,6 @@ Shape polygon(const std::vector<Vec2>& points);
 Shape stroke(const std::vector<Vec2>& points, float r0, float r1);
 // A line along the points with one half-width per point.
 Shape stroke(const std::vector<Vec2>& points, const std::vector<float>& radii);
-// The half-plane on the side of the line through a towards b that lies to its right on screen.
-Shape halfPlane(Vec2 a, Vec2 b);
 
 Shape unite(const Shape& a, const Shape& b);
 Shape unite(const std::vector<Shape>& shapes);
@@ -69,8 +67,6 @@ Shape subtract(const Shape& a, const Shape& b);
 Shape intersect(const Shape& a, const Shape& b);
 // Grown outward by r pixels (negative r shrinks).
 Shape offset(const Shape& a, float r);
-// A band of the given half-width around the outline.
-Shape outline(const Shape& a, float halfWidth);
 // The same shape moved, or turned by the angle about the pivot, or scaled about it.
 Shape moved(const Shape& a, Vec2 by);
 Shape turned(const Shape& a, Vec2 pivot, float angle);

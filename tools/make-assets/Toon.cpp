@@ -45,12 +45,6 @@ Color shadeAt(const Material& m, float s, Vec2 g)
 
 }  // namespace
 
-Material material(Color base, float roundness, float gloss)
-{
-    const Color shade = mix(base * 0.45f, hex(0x201040), 0.25f);
-    return {base, shade, roundness, gloss};
-}
-
 void drawPart(Canvas& c, const Shape& shape, const Material& m, const Ink& ink)
 {
     drawPart(c, shape, [&m](Vec2) { return m; }, ink);

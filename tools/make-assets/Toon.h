@@ -14,9 +14,6 @@ struct Material {
     Color highlight = {1, 1, 1};
 };
 
-// A material from one colour: its shade a darker, cooler version of it.
-Material material(Color base, float roundness, float gloss = 0.4f);
-
 struct Ink {
     Color color = {0.05f, 0.04f, 0.10f};
     float width = 2.2f;  // outline width in pixels, 0 for none
