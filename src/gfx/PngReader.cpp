@@ -48,47 +48,57 @@ int paeth(int left, int up, int upLeft)
     return pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
 }
 
-// Reverses one row's filter: in is the filtered row (after its filter byte),
-// previous the row above unfiltered (null for the first row), row receives
-// the unfiltered bytes.
-bool unfilterRow(unsigned char filter, const unsigned char* in, const unsigned char* previous,
-                 unsigned char* row, size_t rowBytes)
+// Adds the bytes of two words lane by lane, without carries between them.
+inline Uint32 addBytes(Uint32 a, Uint32 b)
 {
-    constexpr size_t BPP = 3;
+    return ((a & 0x7F7F7F7F) + (b & 0x7F7F7F7F)) ^ ((a ^ b) & 0x80808080);
+}
+
+inline Uint32 channel(Uint32 word, int shift)
+{
+    return (word >> shift) & 0xFF;
+}
+
+// Reverses one row's filter and writes its pixels as 0x00RRGGBB: in is the
+// filtered row (after its filter byte), above the row of words written just
+// before (null for the first row), which holds the unfiltered bytes the
+// filters refer to. Each pixel is read before its word is written.
+bool unfilterRow(unsigned char filter, const unsigned char* in, const Uint32* above, Uint32 width, Uint32* out)
+{
+    auto word = [in](Uint32 x) {
+        return Uint32(in[3 * x]) << 16 | Uint32(in[3 * x + 1]) << 8 | in[3 * x + 2];
+    };
     switch (filter) {
     case 0:
-        std::memcpy(row, in, rowBytes);
+        for (Uint32 x = 0; x < width; ++x)
+            out[x] = word(x);
         return true;
     case 1: {
-        // The filter of the program's own writer: running sums in registers.
-        unsigned r = 0, g = 0, b = 0;
-        for (size_t i = 0; i < rowBytes; i += BPP) {
-            r = (r + in[i]) & 0xFF;
-            g = (g + in[i + 1]) & 0xFF;
-            b = (b + in[i + 2]) & 0xFF;
-            row[i] = static_cast<unsigned char>(r);
-            row[i + 1] = static_cast<unsigned char>(g);
-            row[i + 2] = static_cast<unsigned char>(b);
-        }
+        // The filter of the program's own writer: one running sum, all lanes at once.
+        Uint32 sum = 0;
+        for (Uint32 x = 0; x < width; ++x)
+            out[x] = sum = addBytes(sum, word(x));
         return true;
     }
     case 2:
-        for (size_t i = 0; i < rowBytes; ++i)
-            row[i] = static_cast<unsigned char>(in[i] + (previous != nullptr ? previous[i] : 0));
+        for (Uint32 x = 0; x < width; ++x)
+            out[x] = above != nullptr ? addBytes(word(x), above[x]) : word(x);
         return true;
     case 3:
-        for (size_t i = 0; i < rowBytes; ++i) {
-            const int left = i >= BPP ? row[i - BPP] : 0;
-            const int up = previous != nullptr ? previous[i] : 0;
-            row[i] = static_cast<unsigned char>(in[i] + ((left + up) >> 1));
-        }
-        return true;
     case 4:
-        for (size_t i = 0; i < rowBytes; ++i) {
-            const int left = i >= BPP ? row[i - BPP] : 0;
-            const int up = previous != nullptr ? previous[i] : 0;
-            const int upLeft = previous != nullptr && i >= BPP ? previous[i - BPP] : 0;
-            row[i] = static_cast<unsigned char>(in[i] + paeth(left, up, upLeft));
+        for (Uint32 x = 0; x < width; ++x) {
+            const Uint32 delta = word(x);
+            const Uint32 left = x > 0 ? out[x - 1] : 0;
+            const Uint32 up = above != nullptr ? above[x] : 0;
+            const Uint32 upLeft = above != nullptr && x > 0 ? above[x - 1] : 0;
+            Uint32 pixel = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const int a = static_cast<int>(channel(left, shift));
+                const int b = static_cast<int>(channel(up, shift));
+                const int predictor = filter == 3 ? (a + b) >> 1 : paeth(a, b, static_cast<int>(channel(upLeft, shift)));
+                pixel |= ((channel(delta, shift) + static_cast<Uint32>(predictor)) & 0xFF) << shift;
+            }
+            out[x] = pixel;
         }
         return true;
     default:
@@ -146,35 +156,26 @@ SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch)
         return nullptr;
 
     // The inflated rows go into the tail of the surface's own pixel memory
-    // (4 bytes a pixel hold the 3 of a row plus its filter byte), and each
-    // row is unfiltered into a small buffer before its pixels are written:
-    // the words of row y end before the filtered bytes of row y + 1 begin,
-    // so nothing not yet read is overwritten, and no frame-sized buffer is
-    // needed besides the surface itself.
+    // (4 bytes a pixel hold the 3 of a row plus its filter byte) and are
+    // unfiltered into words front to back: the words of row y end before the
+    // filtered bytes of row y + 1 begin, and within a row each pixel is read
+    // before its word is written, so nothing not yet read is overwritten and
+    // no frame-sized buffer is needed besides the surface itself.
     const size_t rowBytes = size_t(width) * 3;
     const size_t filteredBytes = (rowBytes + 1) * height;
     SDL_Surface* surface = createSurface(static_cast<int>(width), static_cast<int>(height), false);
     if (surface == nullptr)
         return nullptr;
-    unsigned char* pixels = static_cast<unsigned char*>(surface->pixels);
-    const size_t surfaceBytes = size_t(surface->pitch) * height;
-    unsigned char* filtered = pixels + (surfaceBytes - filteredBytes);
+    Uint32* words = static_cast<Uint32*>(surface->pixels);
+    unsigned char* filtered = reinterpret_cast<unsigned char*>(words) + (size_t(width) * 4 * height - filteredBytes);
     std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(libdeflate_alloc_decompressor());
-    std::vector<unsigned char>& rows = scratch.rows;
-    rows.resize(rowBytes * 2);
-    unsigned char* row = rows.data();
-    unsigned char* previous = nullptr;
     bool ok = size_t(surface->pitch) == size_t(width) * 4 && inflater != nullptr
               && libdeflate_zlib_decompress(inflater.get(), compressed.data(), compressed.size(), filtered,
                                             filteredBytes, nullptr) == LIBDEFLATE_SUCCESS;
     for (Uint32 y = 0; ok && y < height; ++y) {
         const unsigned char* in = filtered + y * (rowBytes + 1);
-        ok = unfilterRow(in[0], in + 1, previous, row, rowBytes);
-        Uint32* out = reinterpret_cast<Uint32*>(pixels + size_t(y) * surface->pitch);
-        for (Uint32 x = 0; ok && x < width; ++x)
-            out[x] = Uint32(row[3 * x]) << 16 | Uint32(row[3 * x + 1]) << 8 | row[3 * x + 2];
-        previous = row;
-        row = row == rows.data() ? rows.data() + rowBytes : rows.data();
+        ok = unfilterRow(in[0], in + 1, y > 0 ? words + size_t(y - 1) * width : nullptr, width,
+                         words + size_t(y) * width);
     }
     if (!ok) {
         SDL_FreeSurface(surface);

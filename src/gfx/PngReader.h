@@ -21,7 +21,6 @@
 struct PngScratch {
     std::vector<unsigned char> file;
     std::vector<unsigned char> compressed;
-    std::vector<unsigned char> rows;
 };
 
 SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch);
