@@ -82,7 +82,7 @@ public:
             prm.end_block_verify();
             if (id != i || name != MyString("record-") + MyString(i) || weight != 0.25f * static_cast<float>(i % 1000)
                 || enabled != (i % 3 == 0) || x != 1.25f * static_cast<float>(i % 77)
-                || y != -0.5f * static_cast<float>(i % 13) || !PrmIo::is_undefined_real(z)
+                || y != -0.5f * static_cast<float>(i % 13) || !is_undefined_real(z)
                 || tags.back() != MyString(i % 10))
                 raise_error("record %d does not read back as written", MyString(i));
         }

@@ -3,7 +3,8 @@
 #include "sys/FilePath.h"
 
 FileOutputStream::FileOutputStream(const MyString& file_name, const StreamProperties& properties, bool do_not_open)
-    : InternalOutputStream(properties), m_file(nullptr), m_good(true), m_is_fifo(FilePath(file_name).is_fifo())
+    : InternalOutputStream(properties), m_file(nullptr), m_good(true), m_is_fifo(FilePath(file_name).is_fifo()),
+      m_position(-1)
 {
     set_name(file_name);
     if (do_not_open)
@@ -38,11 +39,16 @@ void FileOutputStream::write(const void* buffer, int length)
         m_good = std::fwrite(buffer, static_cast<std::size_t>(length), 1, m_file) == 1;
         return;
     }
-    const long before = std::ftell(m_file);
+    // Only this stream moves the file's position, so once it is known it is
+    // carried along instead of asked for (ftell costs a system call per
+    // write). Where the position cannot be asked (a device), ask every time,
+    // and the stream turns bad as the failed position check says.
+    const long before = m_position >= 0 ? m_position : std::ftell(m_file);
     m_good = std::fwrite(buffer, static_cast<std::size_t>(length), 1, m_file) == 1;
     if (!m_good)
         return;
-    const long after = std::ftell(m_file);
+    const long after = before >= 0 ? before + length : std::ftell(m_file);
+    m_position = after;
     m_written = static_cast<int>(after);
     m_good = after - before == length;
 }

@@ -34,6 +34,7 @@ private:
     std::FILE* m_file;
     bool m_good;
     bool m_is_fifo;
+    long m_position;  // the file position after the last write; -1 until known
 };
 
 #endif

@@ -1,12 +1,12 @@
 // GnuMath: numeric and time helpers. No state; nothing here raises.
 #include "sys/GnuMath.h"
 
-#include <cfloat>
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <thread>
+
+#include "sys/Undefined.h"
 
 const char* const GNU_MATH_NAME = "GnuMath";
 
@@ -38,12 +38,6 @@ int saturated_int(double x)
 int remainder_of(int a, int b)
 {
     return b == -1 ? 0 : a % b;
-}
-
-bool is_undefined_real(float x)
-{
-    const float undefined = FLT_MAX;  // bit pattern 0x7F7FFFFF
-    return std::memcmp(&x, &undefined, sizeof x) == 0;
 }
 
 // Adds step while value < low, then subtracts it while value > high, rounding

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "sys/Assertion.h"
+#include "sys/Undefined.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ long long text_to_integer(const char* text)
 
 bool is_undefined_integer(long long value)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)) == 2147483647;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)) == UNDEFINED_INTEGER;
 }
 
 }  // namespace

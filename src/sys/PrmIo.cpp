@@ -30,7 +30,6 @@ int filtered(int byte)
 
 }  // namespace
 
-const float PrmIo::UNDEFINED_REAL = 3.4028235e38f;
 
 PrmIo::PrmIo() : Abortable("PrmIo"), m_handler(0), m_owns_handler(true)
 {

@@ -23,6 +23,7 @@
 #include <list>
 
 #include "sys/Abortable.h"
+#include "sys/Undefined.h"
 
 class MyStream;
 class InputStream;
@@ -37,8 +38,8 @@ public:
     // What read_char delivers at the end of the data (and for a byte 255).
     static constexpr int END_OF_INPUT = 255;
     // The values that stand for "?" in memory.
-    static const float UNDEFINED_REAL;  // 3.4028235e38, bits 0x7F7FFFFF
-    static constexpr int UNDEFINED_INTEGER = 2147483647;
+    static constexpr float UNDEFINED_REAL = ::UNDEFINED_REAL;
+    static constexpr int UNDEFINED_INTEGER = ::UNDEFINED_INTEGER;
 
     // No handler; open or create one.
     PrmIo();
@@ -131,7 +132,6 @@ public:
     PrmIo& operator<<(const char* text);
     PrmIo& operator<<(int value);
 
-    static bool is_undefined_real(float value);
 
 private:
     void reset_state();

@@ -49,10 +49,6 @@ const char* PrmIo::shown_name(const char* name, const char* nameless)
     return name == 0 ? nameless : name;
 }
 
-bool PrmIo::is_undefined_real(float value)
-{
-    return std::memcmp(&value, &UNDEFINED_REAL, sizeof value) == 0;
-}
 
 void PrmIo::read_scalar(char* buffer, const char* name, bool allow_undefined)
 {

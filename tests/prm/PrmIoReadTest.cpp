@@ -17,7 +17,7 @@ const char* const LEVELS[] = {"low", "mid", "high"};
 
 std::string shown(float value)
 {
-    return PrmIo::is_undefined_real(value) ? "undefined" : MyString(value, 9).c_str();
+    return is_undefined_real(value) ? "undefined" : MyString(value, 9).c_str();
 }
 
 std::string shown(int value)
