@@ -9,8 +9,12 @@
 // Prints, per screen, the median and maximum time of its ordinary ticks, the
 // time of every screen switch (the tick that returns the next screen and
 // starts it, loading its images), the first screen's start on the main
-// thread, and whether every tick stayed under the 50 ms refresh period.
+// thread, and whether every tick stayed under the 50 ms refresh period. For
+// each switch it also prints the processor time all threads spent in it, user
+// and system: the system part is mostly the first touch of the new frames'
+// memory, which depends on the machine more than on the program.
 #include <SDL.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +33,15 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// User and system processor time of the whole process (all threads), ms.
+void processorTime(double& user, double& system)
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    user = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3;
+    system = usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+}
 
 double millisecondsSince(Clock::time_point start)
 {
@@ -50,6 +63,7 @@ struct Switch {
     std::string from, to;
     long tick;
     double ms;
+    double userMs, systemMs;  // processor time of all threads during the tick
 };
 
 struct Figures {
@@ -93,11 +107,15 @@ bool playIntro(int starsTicks, Figures& figures)
             const StarsIntroScreen* stars = dynamic_cast<StarsIntroScreen*>(before);
             if (stars != nullptr && stars->_transition._finished)
                 ++loopingTicks;
+            double user0, system0, user1, system1;
+            processorTime(user0, system0);
             const Clock::time_point tickStart = Clock::now();
             program.refresh(MainClass::REFRESH_PERIOD_MS);
             const double ms = millisecondsSince(tickStart);
+            processorTime(user1, system1);
             if (program._context != before) {
-                figures.switches.push_back({name, screenName(program._context), tick, ms});
+                figures.switches.push_back(
+                    {name, screenName(program._context), tick, ms, user1 - user0, system1 - system0});
             } else {
                 figures.ticks[name].push_back(ms);
             }
@@ -164,9 +182,10 @@ int main(int argc, char** argv)
         std::printf("%-28s %8zu %10.3f %10.3f\n", name, values.size(), median(values),
                     values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()));
     }
-    std::printf("\n%-28s %8s %10s\n", "screen switch", "tick", "ms");
+    std::printf("\n%-28s %8s %10s %14s\n", "screen switch", "tick", "ms", "cpu user+sys");
     for (const Switch& change : figures.switches)
-        std::printf("%-28s %8ld %10.3f\n", (change.from + " -> " + change.to).c_str(), change.tick, change.ms);
+        std::printf("%-28s %8ld %10.3f %7.1f+%.1f\n", (change.from + " -> " + change.to).c_str(), change.tick,
+                    change.ms, change.userMs, change.systemMs);
     for (double ms : figures.startUps)
         std::printf("%-28s %8s %10.3f\n", "first screen start (main)", "-", ms);
     std::printf("\nslowest tick: %.3f ms (%s); every tick under 50 ms: %s\n", figures.slowest,
