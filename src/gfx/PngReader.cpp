@@ -118,8 +118,13 @@ SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch)
     if (!readWholeFile(path, file) || file.size() < 8 + 25 || std::memcmp(file.data(), SIGNATURE, 8) != 0)
         return nullptr;
     Uint32 width = 0, height = 0;
-    std::vector<unsigned char>& compressed = scratch.compressed;
-    compressed.clear();
+    // The compressed stream: used where it lies when the file has one IDAT
+    // chunk (as the program's writer makes them), else gathered in scratch.
+    std::vector<unsigned char>& gathered = scratch.compressed;
+    gathered.clear();
+    const unsigned char* stream = nullptr;
+    size_t streamBytes = 0;
+    int chunks = 0;
     bool header = false, end = false;
     size_t at = 8;
     while (!end) {
@@ -144,7 +149,14 @@ SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch)
                 return nullptr;
             header = true;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            compressed.insert(compressed.end(), body, body + length);
+            if (++chunks == 1) {
+                stream = body;
+                streamBytes = length;
+            } else {
+                if (chunks == 2)
+                    gathered.assign(stream, stream + streamBytes);
+                gathered.insert(gathered.end(), body, body + length);
+            }
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             end = true;
         } else if (std::memcmp(type, "tRNS", 4) == 0 || !(type[0] & 0x20)) {
@@ -152,7 +164,11 @@ SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch)
         }
         at += 12 + length;
     }
-    if (compressed.empty())
+    if (chunks > 1) {
+        stream = gathered.data();
+        streamBytes = gathered.size();
+    }
+    if (streamBytes == 0)
         return nullptr;
 
     // The inflated rows go into the tail of the surface's own pixel memory
@@ -170,7 +186,7 @@ SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch)
     unsigned char* filtered = reinterpret_cast<unsigned char*>(words) + (size_t(width) * 4 * height - filteredBytes);
     std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(libdeflate_alloc_decompressor());
     bool ok = size_t(surface->pitch) == size_t(width) * 4 && inflater != nullptr
-              && libdeflate_zlib_decompress(inflater.get(), compressed.data(), compressed.size(), filtered,
+              && libdeflate_zlib_decompress(inflater.get(), stream, streamBytes, filtered,
                                             filteredBytes, nullptr) == LIBDEFLATE_SUCCESS;
     for (Uint32 y = 0; ok && y < height; ++y) {
         const unsigned char* in = filtered + y * (rowBytes + 1);

@@ -41,6 +41,10 @@ bool write_png_file(const char* path, int width, int height, const unsigned char
     png_init_io(png, file);
     // Fixed settings: the bytes depend on the pixels only.
     png_set_compression_level(png, 6);
+    // One IDAT chunk for the whole picture (the buffer holds the largest
+    // compressed stream of the image): readers can inflate it in place.
+    const size_t bound = (static_cast<size_t>(width) * 3 + 1) * static_cast<size_t>(height);
+    png_set_compression_buffer_size(png, bound + bound / 1000 + 64 < 0x7FFFFFFF ? bound + bound / 1000 + 64 : 0x7FFFFFFF);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,

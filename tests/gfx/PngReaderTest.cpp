@@ -33,13 +33,14 @@ std::vector<unsigned char> noise(size_t count, unsigned seed)
 // Writes with libpng directly: colour type, depth, interlacing, the filters
 // the encoder may choose, and an optional tRNS chunk.
 void writeWithLibpng(const std::string& path, int width, int height, int colourType, int depth,
-                     int interlace, int filters, bool transparency)
+                     int interlace, int filters, bool transparency, size_t idatBytes = 8192)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, file);
+    png_set_compression_buffer_size(png, idatBytes);
     png_set_IHDR(png, info, width, height, depth, colourType, interlace, PNG_COMPRESSION_TYPE_BASE,
                  PNG_FILTER_TYPE_BASE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
@@ -76,6 +77,7 @@ void writeBytes(const std::string& path, const std::string& bytes)
 struct FilterCase {
     const char* name;
     int filters;
+    size_t idatBytes;  // the encoder's IDAT chunk size
 };
 
 void PrintTo(const FilterCase& c, std::ostream* out)
@@ -89,7 +91,8 @@ TEST_P(PngReaderFilters, DecodeAsTheLoaderReads)
 {
     TempDir dir;
     const std::string path = dir.file("f.png");
-    writeWithLibpng(path, 37, 23, PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE, GetParam().filters, false);
+    writeWithLibpng(path, 37, 23, PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE, GetParam().filters, false,
+                    GetParam().idatBytes);
     PngScratch scratch;
     SurfaceHolder fast(readPlainRgbPng(path.c_str(), scratch));
     SurfaceHolder loaded(IMG_Load(path.c_str()));
@@ -108,8 +111,10 @@ TEST_P(PngReaderFilters, DecodeAsTheLoaderReads)
 }
 
 const FilterCase kFilters[] = {
-    {"none", PNG_FILTER_NONE}, {"sub", PNG_FILTER_SUB},     {"up", PNG_FILTER_UP},
-    {"average", PNG_FILTER_AVG}, {"paeth", PNG_FILTER_PAETH}, {"mixed", PNG_ALL_FILTERS},
+    {"none", PNG_FILTER_NONE, 8192},   {"sub", PNG_FILTER_SUB, 8192},
+    {"up", PNG_FILTER_UP, 8192},       {"average", PNG_FILTER_AVG, 8192},
+    {"paeth", PNG_FILTER_PAETH, 8192}, {"mixed", PNG_ALL_FILTERS, 8192},
+    {"mixed_in_small_idat_chunks", PNG_ALL_FILTERS, 100},
 };
 
 INSTANTIATE_TEST_SUITE_P(Filters, PngReaderFilters, testing::ValuesIn(kFilters), CaseName());

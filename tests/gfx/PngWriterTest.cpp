@@ -66,7 +66,10 @@ TEST(PngWriter, SamePixelsGiveTheSameBytes)
         pixels.push_back(i * 2654435761u & 0xFFFFFF);
     fixtures::writePng(dir.file("one.png"), 64, 48, pixels);
     fixtures::writePng(dir.file("two.png"), 64, 48, pixels);
-    EXPECT_EQ(fileBytes(dir.file("one.png")), fileBytes(dir.file("two.png")));
+    const std::string bytes = fileBytes(dir.file("one.png"));
+    EXPECT_EQ(bytes, fileBytes(dir.file("two.png")));
+    // The whole stream in one IDAT chunk, for readers that inflate it in place.
+    EXPECT_EQ(bytes.find("IDAT"), bytes.rfind("IDAT"));
 }
 
 TEST(PngWriter, FailuresToWriteAreReported)
