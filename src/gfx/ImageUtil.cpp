@@ -22,6 +22,57 @@ void rewritePixels(SDL_Surface* surface, Rewrite rewrite)
     }
 }
 
+// Whether the RGB that a blit of surface onto a cleared surface would leave
+// can be read straight from its words: 32-bit in the program's layout, no
+// colour key, and blitted as a copy (no per-surface alpha, or an opaque one
+// without an alpha channel), or through an alpha channel that is only ever
+// fully opaque or fully transparent. In the second case the layer's blend
+// onto a target without alpha channel keeps the RGB at full opacity and
+// leaves 0 at none, but onto a target with one it rounds the RGB down, so
+// only the first case serves such targets. The rewrites below then skip the
+// blit and its pass over the picture; their results are the same.
+enum class Direct { no, copy, opaqueOrClear };
+
+Direct directRgb(SDL_Surface* surface)
+{
+    const SDL_PixelFormat* format = surface->format;
+    if (format->BytesPerPixel != 4 || format->Rmask != 0x00FF0000 || format->Gmask != 0x0000FF00
+        || format->Bmask != 0x000000FF || (surface->flags & SDL_SRCCOLORKEY) != 0)
+        return Direct::no;
+    if ((surface->flags & SDL_SRCALPHA) == 0)
+        return Direct::copy;
+    if (format->Amask == 0)
+        return format->alpha == SDL_ALPHA_OPAQUE ? Direct::copy : Direct::no;
+    if (format->Amask != ALPHA_MASK)
+        return Direct::no;
+    for (int y = 0; y < surface->h; ++y) {
+        const Uint32* pixel = row(surface, y);
+        for (int x = 0; x < surface->w; ++x) {
+            const Uint32 alpha = pixel[x] & ALPHA_MASK;
+            if (alpha != 0 && alpha != ALPHA_MASK)
+                return Direct::no;
+        }
+    }
+    return Direct::opaqueOrClear;
+}
+
+// A new surface of the same size whose every pixel is rewrite(RGB the blit
+// would have left), for a source that directRgb accepts.
+template <typename Rewrite>
+SDL_Surface* rewriteCopy(SDL_Surface* surface, Direct direct, bool withAlpha, Rewrite rewrite)
+{
+    SDL_Surface* copy = createSurface(surface->w, surface->h, withAlpha);
+    for (int y = 0; y < surface->h; ++y) {
+        const Uint32* in = row(surface, y);
+        Uint32* out = row(copy, y);
+        for (int x = 0; x < surface->w; ++x) {
+            const bool clear = direct == Direct::opaqueOrClear && (in[x] & ALPHA_MASK) == 0;
+            out[x] = rewrite(clear ? 0u : in[x] & RGB_MASK);
+        }
+    }
+    return copy;
+}
+
 }  // namespace
 
 SDL_Surface* createSurface(int width, int height, bool withAlpha)
@@ -49,8 +100,15 @@ void keyToAlpha(SDL_Surface* image, Uint32 key)
 
 SDL_Surface* copyKeyToAlpha(SDL_Surface* surface, Uint32 key, bool keepSource)
 {
-    SDL_Surface* copy = copySurface(surface, true);
-    keyToAlpha(copy, key);
+    const Direct direct = directRgb(surface);
+    const Uint32 rgbKey = key & RGB_MASK;
+    SDL_Surface* copy;
+    if (direct == Direct::copy) {
+        copy = rewriteCopy(surface, direct, true, [rgbKey](Uint32 rgb) { return rgb == rgbKey ? 0u : rgb | ALPHA_MASK; });
+    } else {
+        copy = copySurface(surface, true);
+        keyToAlpha(copy, key);
+    }
     if (!keepSource)
         SDL_FreeSurface(surface);
     return copy;
@@ -58,12 +116,14 @@ SDL_Surface* copyKeyToAlpha(SDL_Surface* surface, Uint32 key, bool keepSource)
 
 SDL_Surface* silhouette(SDL_Surface* surface, Uint32 key, Uint32 colour, bool withAlpha)
 {
-    SDL_Surface* copy = copySurface(surface, withAlpha);
     const Uint32 rgbKey = key & RGB_MASK;
     const Uint32 solid = colour | ALPHA_MASK;
-    rewritePixels(copy, [rgbKey, solid](Uint32 pixel) {
-        return (pixel & RGB_MASK) == rgbKey ? rgbKey : solid;
-    });
+    auto paint = [rgbKey, solid](Uint32 pixel) { return (pixel & RGB_MASK) == rgbKey ? rgbKey : solid; };
+    const Direct direct = directRgb(surface);
+    if (direct == Direct::copy || (direct == Direct::opaqueOrClear && !withAlpha))
+        return rewriteCopy(surface, direct, withAlpha, paint);
+    SDL_Surface* copy = copySurface(surface, withAlpha);
+    rewritePixels(copy, paint);
     return copy;
 }
 

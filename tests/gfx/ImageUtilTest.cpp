@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/ImageFixtures.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -100,5 +101,84 @@ TEST(ImageUtil, CopyReplaceColorLeavesTheSource)
     EXPECT_EQ(words(copy), (std::vector<Uint32>{0, 0, 0, 0x123456}));
     EXPECT_EQ(words(source), (std::vector<Uint32>{0xFF00FF, 0x000000, 0xFF00FF, 0x123456}));
 }
+
+}  // namespace
+
+namespace {
+
+// The rewrites skip the blit for sources whose copy they can read directly;
+// whatever the source, the result must be what the blit-made copy gives.
+struct SourceCase {
+    const char* name;
+    int bits;
+    Uint32 amask;
+    Uint32 flags;
+    int surfaceAlpha;  // -1: none set
+    bool colourKey;
+    std::vector<Uint32> words;
+};
+
+void PrintTo(const SourceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+SDL_Surface* makeSource(const SourceCase& c)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurface(0, static_cast<int>(c.words.size()), 1, c.bits, 0x00FF0000,
+                                                0x0000FF00, 0x000000FF, c.amask);
+    Uint8* at = static_cast<Uint8*>(surface->pixels);
+    for (Uint32 word : c.words) {
+        for (int i = 0; i < c.bits / 8; ++i)
+            *at++ = static_cast<Uint8>(word >> (8 * i));
+    }
+    if (c.flags & SDL_SRCALPHA)
+        SDL_SetAlpha(surface, SDL_SRCALPHA, static_cast<Uint8>(c.surfaceAlpha < 0 ? 255 : c.surfaceAlpha));
+    else
+        SDL_SetAlpha(surface, 0, 255);
+    if (c.colourKey)
+        SDL_SetColorKey(surface, SDL_SRCCOLORKEY, 0x123456);
+    return surface;
+}
+
+class ImageUtilSources : public testing::TestWithParam<SourceCase> {};
+
+TEST_P(ImageUtilSources, RewritesMatchTheBlitMadeCopy)
+{
+    const SourceCase& c = GetParam();
+    SurfaceHolder source(makeSource(c));
+    const Uint32 key = 0x123456;
+    for (bool withAlpha : {false, true}) {
+        SurfaceHolder reference(copySurface(source, withAlpha));
+        for (int x = 0; x < reference->w; ++x) {
+            const Uint32 rgb = pixelAt(reference, x, 0) & 0xFFFFFF;
+            setPixel(reference, x, 0, rgb == key ? key : 0xFFABCDEF);
+        }
+        SurfaceHolder white(silhouette(source, key, 0xABCDEF, withAlpha));
+        EXPECT_EQ(words(white), words(reference)) << "silhouette, with alpha " << withAlpha;
+    }
+    SurfaceHolder keyedReference(copySurface(source, true));
+    keyToAlpha(keyedReference, key);
+    SurfaceHolder keyed(copyKeyToAlpha(source, key, true));
+    EXPECT_EQ(words(keyed), words(keyedReference)) << "copyKeyToAlpha";
+}
+
+const std::vector<Uint32> kWords = {0x00123456, 0xFF123456, 0x80FFFFFF, 0xFFFFFFFF,
+                                    0x00ABCDEF, 0xFF010203, 0x7F404040, 0xFFFE0000};
+const std::vector<Uint32> kOpaqueOrClear = {0x00123456, 0xFF123456, 0x00FFFFFF, 0xFFFFFFFF,
+                                            0x00ABCDEF, 0xFF010203, 0xFF404040, 0x00FE0000};
+
+const SourceCase kSources[] = {
+    {"plain", 32, 0, 0, -1, false, kWords},
+    {"plain_opaque_surface_alpha", 32, 0, SDL_SRCALPHA, 255, false, kWords},
+    {"plain_half_surface_alpha", 32, 0, SDL_SRCALPHA, 128, false, kWords},
+    {"alpha_channel_not_blended", 32, 0xFF000000, 0, -1, false, kWords},
+    {"alpha_channel_opaque_or_clear", 32, 0xFF000000, SDL_SRCALPHA, -1, false, kOpaqueOrClear},
+    {"alpha_channel_partial", 32, 0xFF000000, SDL_SRCALPHA, -1, false, kWords},
+    {"colour_keyed", 32, 0, 0, -1, true, kWords},
+    {"three_bytes", 24, 0, 0, -1, false, kWords},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sources, ImageUtilSources, testing::ValuesIn(kSources), CaseName());
 
 }  // namespace
