@@ -43,20 +43,17 @@ GameContext* StarsIntroScreen::refresh(int elapsed)
         stars.advance(elapsed);
         stars.draw(_screen);
     }
-    bool drawn = false;
-    if (_fadeIn.isActive()) {
-        drawn = true;
+    // A flash: the title with its white silhouette over it at the fade's level.
+    auto flash = [this](const FadeEvent& fade) {
         _title.blitAt(_screen, 0, 0);
-        _titleWhite.setAlpha(_fadeIn._level);
+        _titleWhite.setAlpha(fade._level);
         _titleWhite.blitAt(_screen, 0, 0);
-    }
-    if (_fadeOut.isActive()) {
-        _title.blitAt(_screen, 0, 0);
-        _titleWhite.setAlpha(_fadeOut._level);
-        _titleWhite.blitAt(_screen, 0, 0);
-        return nullptr;
-    }
-    if (!drawn)
+    };
+    if (_fadeIn.isActive())
+        flash(_fadeIn);
+    if (_fadeOut.isActive())
+        flash(_fadeOut);
+    if (!_fadeIn.isActive() && !_fadeOut.isActive())
         _title.blitAt(_screen, 0, 0);
     return nullptr;
 }

@@ -71,18 +71,16 @@ GameContext* TextIntroScreen::refresh(int)
     bool drawn = false;
     // During the flash each tick blends onto the last one, building up to
     // white and settling back to the ink colours.
-    if (_fadeIn.isActive()) {
-        alpha = _fadeIn._level;
+    auto flash = [&](const FadeEvent& fade) {
+        alpha = fade._level;
         drawCurrent(_font, y, alpha);
         drawCurrent(_whiteFont, y, alpha);
         drawn = true;
-    }
-    if (_fadeOut.isActive()) {
-        alpha = _fadeOut._level;
-        drawCurrent(_font, y, alpha);
-        drawCurrent(_whiteFont, y, alpha);
-        drawn = true;
-    }
+    };
+    if (_fadeIn.isActive())
+        flash(_fadeIn);
+    if (_fadeOut.isActive())
+        flash(_fadeOut);
     if (_closingFade.isActive()) {
         SDL_FillRect(_screen, nullptr, 0);
         alpha = _closingFade._level;

@@ -82,22 +82,10 @@ long long FileInputOutputStream::tell()
 
 bool FileInputOutputStream::seek(long long offset, int origin)
 {
-    int whence = SEEK_SET;
-    switch (origin) {
-    case 0:
-        break;
-    case 1:
-        whence = SEEK_CUR;
-        break;
-    case 2:
-        whence = SEEK_END;
-        break;
-    default:
-        QB_ASSERT(false);
-    }
+    const int from = whence(origin);
     if (m_descriptor < 0)
         return false;
-    return ::lseek(m_descriptor, static_cast<off_t>(offset), whence) >= 0;
+    return ::lseek(m_descriptor, static_cast<off_t>(offset), from) >= 0;
 }
 
 bool FileInputOutputStream::position_at(long long offset)

@@ -1,7 +1,5 @@
 #include "sys/FileInputStream.h"
 
-#include "sys/Assertion.h"
-
 FileInputStream::FileInputStream(const MyString& file_name, const StreamProperties& properties)
     : InternalInputStream(properties), m_file(nullptr), m_good(false)
 {
@@ -30,22 +28,10 @@ int FileInputStream::tell()
 
 bool FileInputStream::seek(int offset, int origin)
 {
-    int whence = SEEK_SET;
-    switch (origin) {
-    case 0:
-        break;
-    case 1:
-        whence = SEEK_CUR;
-        break;
-    case 2:
-        whence = SEEK_END;
-        break;
-    default:
-        QB_ASSERT(false);
-    }
+    const int from = whence(origin);
     if (m_file == nullptr)
         return false;
-    return std::fseek(m_file, offset, whence) == 0;
+    return std::fseek(m_file, offset, from) == 0;
 }
 
 void FileInputStream::check_text_read()

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "sys/Assertion.h"
+
 FileStream::FileStream() : m_buffer(nullptr) {}
 
 FileStream::~FileStream()
@@ -17,4 +19,19 @@ void FileStream::set_buffer(std::FILE* file, int size)
     m_buffer = new (std::nothrow) char[static_cast<std::size_t>(size)];
     if (m_buffer != nullptr)
         std::setvbuf(file, m_buffer, _IOFBF, static_cast<std::size_t>(size));
+}
+
+int FileStream::whence(int origin)
+{
+    switch (origin) {
+    case 0:
+        return SEEK_SET;
+    case 1:
+        return SEEK_CUR;
+    case 2:
+        return SEEK_END;
+    default:
+        QB_ASSERT(false);
+        return SEEK_SET;
+    }
 }
