@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <list>
-#include <sstream>
 
+#include "support/TempDir.h"
 #include "sys/FilePath.h"
 
 namespace assets {
@@ -18,7 +17,7 @@ std::string dataDir() { return QB_DATA_DIR; }
 PngHeader readPngHeader(const std::string& path)
 {
     PngHeader header;
-    const std::string bytes = fileBytes(path);
+    const std::string bytes = read_file(path);
     static const char signature[] = "\x89PNG\r\n\x1a\n";
     if (bytes.size() < 29 || bytes.compare(0, 8, signature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0)
         return header;
@@ -91,14 +90,6 @@ std::vector<std::string> filesBelow(const std::string& directory)
         files.push_back(std::string(e.c_str()).substr(directory.size() + 1));
     std::sort(files.begin(), files.end());
     return files;
-}
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 }  // namespace assets

@@ -39,7 +39,6 @@ double meanDifference(const Picture& a, const Picture& b);
 std::vector<std::string> sortedNames(const std::string& directory);
 // Every regular file below the directory, as paths relative to it, sorted.
 std::vector<std::string> filesBelow(const std::string& directory);
-std::string fileBytes(const std::string& path);
 
 }  // namespace assets
 

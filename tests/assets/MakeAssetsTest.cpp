@@ -40,7 +40,7 @@ TEST(MakeAssets, WritesTheSameBytesOnEveryRun)
     EXPECT_EQ(files, filesBelow(second.path()));
     EXPECT_GT(files.size(), 40u);
     for (const std::string& f : files)
-        EXPECT_TRUE(fileBytes(first.file(f)) == fileBytes(second.file(f))) << f << " differs between runs";
+        EXPECT_TRUE(read_file(first.file(f)) == read_file(second.file(f))) << f << " differs between runs";
 }
 
 TEST(MakeAssets, RefreshesAnAnimationDirectoryOfAnEarlierRun)

@@ -57,7 +57,7 @@ TEST(ModWriter, SaveReportsAnUnwritableDestination)
     ModInfo empty = {};
     TempDir dir;
     EXPECT_TRUE(ModWriter::save(empty, "ok.mod", dir.path().c_str()));
-    EXPECT_EQ(1084u + 1024u, readBytes(dir.file("ok.mod")).size());
+    EXPECT_EQ(1084u + 1024u, read_file(dir.file("ok.mod")).size());
     EXPECT_FALSE(ModWriter::save(empty, "missing/x.mod", dir.path().c_str()));
     EXPECT_FALSE(ModWriter::save(empty, "full", "/dev"));
 }

@@ -8,8 +8,6 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "gfx/ImageFixtures.h"
 #include "support/CaseName.h"
@@ -61,17 +59,6 @@ void writeWithLibpng(const std::string& path, int width, int height, int colourT
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-}
-
-std::string bytesOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 struct FilterCase {
@@ -164,7 +151,7 @@ TEST(PngReader, DamagedFilesAreDeclined)
 {
     TempDir dir;
     fixtures::writePng(dir.file("good.png"), 5, 4, std::vector<Uint32>(20, 0x808080));
-    const std::string good = bytesOf(dir.file("good.png"));
+    const std::string good = read_file(dir.file("good.png"));
     const size_t idat = good.find("IDAT");
     ASSERT_NE(idat, std::string::npos);
     std::vector<std::pair<std::string, std::string>> damaged;
@@ -186,7 +173,7 @@ TEST(PngReader, DamagedFilesAreDeclined)
     damaged.emplace_back("not a picture", "text, not a picture");
     PngScratch scratch;
     for (const auto& file : damaged) {
-        writeBytes(dir.file("bad.png"), file.second);
+        dir.write_file("bad.png", file.second);
         EXPECT_EQ(readPlainRgbPng(dir.file("bad.png").c_str(), scratch), nullptr) << file.first;
     }
     EXPECT_EQ(readPlainRgbPng(dir.file("missing.png").c_str(), scratch), nullptr);

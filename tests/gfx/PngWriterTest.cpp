@@ -6,19 +6,11 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "gfx/ImageFixtures.h"
 
 namespace {
 
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(PngWriter, RgbBufferRoundTripsThroughTheLoader)
 {
@@ -44,7 +36,7 @@ TEST(PngWriter, SurfaceIsWrittenAsRgbWithoutAlpha)
     fixtures::setPixel(surface, 2, 0, 0x80FFFFFF);
     PngWriter().writeSurface(surface, (dir.file("s.png")).c_str());
 
-    const std::string bytes = fileBytes(dir.file("s.png"));
+    const std::string bytes = read_file(dir.file("s.png"));
     ASSERT_GT(bytes.size(), 26u);
     EXPECT_EQ(bytes.substr(12, 4), "IHDR");
     EXPECT_EQ(bytes[24], 8) << "bit depth";
@@ -66,8 +58,8 @@ TEST(PngWriter, SamePixelsGiveTheSameBytes)
         pixels.push_back(i * 2654435761u & 0xFFFFFF);
     fixtures::writePng(dir.file("one.png"), 64, 48, pixels);
     fixtures::writePng(dir.file("two.png"), 64, 48, pixels);
-    const std::string bytes = fileBytes(dir.file("one.png"));
-    EXPECT_EQ(bytes, fileBytes(dir.file("two.png")));
+    const std::string bytes = read_file(dir.file("one.png"));
+    EXPECT_EQ(bytes, read_file(dir.file("two.png")));
     // The whole stream in one IDAT chunk, for readers that inflate it in place.
     EXPECT_EQ(bytes.find("IDAT"), bytes.rfind("IDAT"));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "prm/PrmExample.h"
 #include "support/TempDir.h"
 #include "sys/Abortable.h"
 #include "sys/BufferInputStream.h"
@@ -18,19 +19,6 @@
 #include "sys/PrmIoScramble.h"
 #include "sys/StreamProperties.h"
 
-// The file of the format's description, as the writer lays it out.
-inline const char* example_file()
-{
-    return "! parameters of the demo run\n"
-           "( display\n"
-           "  ( width 704 )\n"
-           "  ( height 480 )\n"
-           "  ( fullscreen no )\n"
-           "  ( gamma 1.5 )\n"
-           "  ( palette ? )\n"
-           ")\n"
-           "( levels 1 2 3 )\n";
-}
 
 // The calls that lay out the example file.
 inline void write_example(PrmIo& prm)

@@ -15,15 +15,6 @@
 
 namespace {
 
-std::string file_contents(const std::string& path)
-{
-    int count = 0;
-    char* bytes = FilePath(path.c_str()).read_contents(count, 0);
-    const std::string contents = bytes == nullptr ? std::string() : std::string(bytes, static_cast<std::size_t>(count));
-    delete[] bytes;
-    return contents;
-}
-
 // The characters the reader takes from a file, up to the end of its input.
 std::string characters_of(const std::string& path)
 {
@@ -46,7 +37,7 @@ TEST(PrmScramble, EveryByteReadsAsInThePlainFile)
     const std::string plain_path = temp.write_file("plain.prm", plain);
     const std::string secret_path = temp.write_file("secret.prm", scrambled(plain));
     EXPECT_EQ(characters_of(plain_path), characters_of(secret_path));
-    EXPECT_EQ(plain.size() + 1, file_contents(secret_path).size());
+    EXPECT_EQ(plain.size() + 1, read_file(secret_path).size());
 }
 
 TEST(PrmScramble, ScrambledFileIsText)
@@ -160,7 +151,7 @@ ToolRun run_tool(const TempDir& temp, const std::string& arguments)
     const std::string errors = temp.file("errors.txt");
     const std::string command = std::string(PRM_SCRAMBLE_TOOL) + " " + arguments + " 2>" + errors;
     const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, file_contents(errors)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(errors)};
 }
 
 TEST(PrmScrambleTool, ScramblesAndRestores)
@@ -172,10 +163,10 @@ TEST(PrmScrambleTool, ScramblesAndRestores)
     const ToolRun scrambling = run_tool(temp, plain + " " + secret);
     EXPECT_EQ(0, scrambling.status);
     EXPECT_EQ("", scrambling.errors);
-    EXPECT_EQ(scrambled(example_file()), file_contents(secret));
+    EXPECT_EQ(scrambled(example_file()), read_file(secret));
     const ToolRun restoring = run_tool(temp, "--plain " + secret + " " + back);
     EXPECT_EQ(0, restoring.status);
-    EXPECT_EQ(example_file(), file_contents(back));
+    EXPECT_EQ(example_file(), read_file(back));
 }
 
 struct ToolFailureCase {

@@ -17,15 +17,6 @@
 
 namespace {
 
-std::string file_contents(const std::string& path)
-{
-    int count = 0;
-    char* bytes = FilePath(path.c_str()).read_contents(count, 0);
-    const std::string contents = bytes == nullptr ? std::string() : std::string(bytes, static_cast<std::size_t>(count));
-    delete[] bytes;
-    return contents;
-}
-
 void expect_example_values(PrmIo& prm)
 {
     ExampleValues values;
@@ -51,13 +42,13 @@ TEST(PrmWriter, ExampleFileIsWrittenAndReadsBack)
         write_example(prm);
         EXPECT_EQ(9, prm.current_line());
     }
-    EXPECT_EQ(example_file(), file_contents(path));
+    EXPECT_EQ(example_file(), read_file(path));
 
     PrmIo plain(path.c_str());
     expect_example_values(plain);
 
     // Scrambled with prm-scramble's transform, the file reads the same.
-    const std::string secret = temp.write_file("secret.prm", scrambled(file_contents(path)));
+    const std::string secret = temp.write_file("secret.prm", scrambled(read_file(path)));
     PrmIo scrambled_prm(secret.c_str());
     EXPECT_TRUE(scrambled_prm.scrambled());
     expect_example_values(scrambled_prm);
@@ -74,7 +65,7 @@ TEST(PrmWriter, CreatedFileHoldsFourLines)
     prm.write_block_end();
     EXPECT_EQ(5, prm.current_line());
     prm.close();
-    EXPECT_EQ("! test\n( a\n  ( b yes )\n)\n", file_contents(path));
+    EXPECT_EQ("! test\n( a\n  ( b yes )\n)\n", read_file(path));
 }
 
 TEST(PrmWriter, StreamedOutputStaysTheCallers)
@@ -197,7 +188,7 @@ TEST(PrmWriter, HeaderWithoutNewlineSwallowsTheFirstLine)
         prm.write_scalar("a", 1);
         prm.write_scalar("b", 2);
     }
-    EXPECT_EQ("! no newline( a 1 )\n( b 2 )\n", file_contents(path));
+    EXPECT_EQ("! no newline( a 1 )\n( b 2 )\n", read_file(path));
     PrmIo prm(path.c_str());
     EXPECT_EQ(2, prm.read_integer("b", false, 0));
 }
@@ -214,7 +205,7 @@ TEST(PrmWriter, CreateWhileAHandlerIsSetLeavesItAlone)
     EXPECT_EQ("Descriptor already in use", error_of([&] { prm.create(second.c_str(), "two\n"); }));
     prm.write_scalar("n", 1);
     prm.close();
-    EXPECT_EQ("! one\n( n 1 )\n", file_contents(first));
+    EXPECT_EQ("! one\n( n 1 )\n", read_file(first));
     EXPECT_FALSE(FilePath(second.c_str()).exists());
 }
 

@@ -207,20 +207,6 @@ struct Run {
     std::string err;
 };
 
-inline std::string readFile(const std::string& path)
-{
-    std::string text;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return text;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    std::fclose(file);
-    return text;
-}
-
 // Runs a command line in directory dir, with the dummy drivers and a bound on
 // its time: a hang shows as status 124 (the bound's own status).
 inline Run runIn(const std::string& dir, const std::string& command, int seconds = 60)
@@ -231,8 +217,8 @@ inline Run runIn(const std::string& dir, const std::string& command, int seconds
     const int raw = std::system(line.c_str());
     Run run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    run.out = readFile(out);
-    run.err = readFile(err);
+    run.out = read_file(out);
+    run.err = read_file(err);
     std::remove(out.c_str());
     std::remove(err.c_str());
     return run;

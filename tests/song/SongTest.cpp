@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -62,12 +60,6 @@ Cell cellAt(const ModInfo& module, int order, int row, int track)
     const std::uint8_t* b = module.patternsTable + module.patternOrders[order] * PATTERN_BYTES + row * ROW_BYTES +
                             track * NOTE_BYTES;
     return Cell{((b[0] & 0x0F) << 8) | b[1], b[2] & 0x0F, b[3]};
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class SongTest : public testing::Test {
@@ -248,8 +240,8 @@ TEST(SongGenerator, WritesTheSameBytesOnEveryRun)
     TempDir second;
     writeSongFile(first.path());
     writeSongFile(second.path());
-    const std::string a = readFile(first.file(SONG_FILE_NAME));
-    const std::string b = readFile(second.file(SONG_FILE_NAME));
+    const std::string a = read_file(first.file(SONG_FILE_NAME));
+    const std::string b = read_file(second.file(SONG_FILE_NAME));
     ASSERT_GT(a.size(), 1084u);
     EXPECT_TRUE(a == b) << "the two modules differ";
     EXPECT_EQ("M.K.", a.substr(1080, 4));

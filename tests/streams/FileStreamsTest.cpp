@@ -5,9 +5,7 @@
 #include <stdio_ext.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,12 +43,6 @@ std::string bytes_0_to_255()
     for (int i = 0; i < 256; ++i)
         bytes += static_cast<char>(i);
     return bytes;
-}
-
-std::string file_contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // --- FileInputStream ---------------------------------------------------------------
@@ -307,11 +299,11 @@ TEST(FileOutputStream, WritesAndCountsThePosition)
         EXPECT_EQ(5, stream.written());
         stream.flush();
         EXPECT_TRUE(stream.good());
-        EXPECT_EQ("abcde", file_contents(path));
+        EXPECT_EQ("abcde", read_file(path));
         stream.write("x", -1);
         EXPECT_FALSE(stream.good());
     }
-    EXPECT_EQ("abcde", file_contents(path));
+    EXPECT_EQ("abcde", read_file(path));
 }
 
 TEST(FileOutputStream, EmptiesAnExistingFile)
@@ -322,7 +314,7 @@ TEST(FileOutputStream, EmptiesAnExistingFile)
         FileOutputStream stream(path.c_str(), SP());
         stream.write("new", 3);
     }
-    EXPECT_EQ("new", file_contents(path));
+    EXPECT_EQ("new", read_file(path));
 }
 
 TEST(FileOutputStream, DoNotOpenIsGoodAndWritesNothing)
@@ -484,7 +476,7 @@ TEST_P(WriteAtOffsets, PlaceTheBytes)
             EXPECT_EQ(t.last_position, stream.last_position()) << "transfer " << i;
         }
     }
-    EXPECT_EQ(c.expected, file_contents(path));
+    EXPECT_EQ(c.expected, read_file(path));
 }
 
 const OffsetCase kOffsetCases[] = {
@@ -550,7 +542,7 @@ TEST(FileInputOutputStream, ConvertsBothWays)
     const char data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     stream.write_converted(data, 8, 0);
     EXPECT_EQ(std::string("\1\2\3\4\5\6\7\x08", 8), std::string(data, 8)) << "the caller's buffer stays";
-    EXPECT_EQ(std::string("\4\3\2\1\x08\7\6\5", 8), file_contents(path));
+    EXPECT_EQ(std::string("\4\3\2\1\x08\7\6\5", 8), read_file(path));
     char back[8];
     stream.read_converted(back, 8, 0);
     EXPECT_TRUE(stream.ok());
@@ -630,7 +622,7 @@ TEST(DescriptorLocks, KeepEachSeekWithItsTransfer)
             thread.join();
         EXPECT_TRUE(stream.ok());
     }
-    EXPECT_EQ(expected, file_contents(path));
+    EXPECT_EQ(expected, read_file(path));
 }
 
 // Several shared streams, each with its own descriptor, opened and closed by
@@ -658,7 +650,7 @@ TEST(DescriptorLocks, StreamsOpenedAndClosedOnManyThreads)
     for (int i = 0; i < 50; ++i)
         expected += static_cast<char>('a' + i % 26);
     for (int t = 0; t < 6; ++t)
-        EXPECT_EQ(expected, file_contents(dir.file("file" + std::to_string(t))));
+        EXPECT_EQ(expected, read_file(dir.file("file" + std::to_string(t))));
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "support/TempDir.h"
 
 namespace {
 
@@ -27,12 +27,6 @@ std::string temporary_path(const char* stem)
         throw std::runtime_error("ChildProcess: cannot make " + pattern);
     close(descriptor);
     return name.data();
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void redirect(int descriptor, const std::string& path)

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "audio/ModInfo.h"
@@ -12,12 +10,6 @@
 std::string writeBytes(const TempDir& dir, const std::string& name, const std::vector<std::uint8_t>& bytes)
 {
     return dir.write_file(name, std::string(bytes.begin(), bytes.end()));
-}
-
-std::vector<std::uint8_t> readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 ModBuilder::ModBuilder() = default;
@@ -70,5 +62,6 @@ std::vector<std::uint8_t> ModBuilder::bytes() const
     TempDir scratch;
     if (!ModWriter::save(info, "module.mod", scratch.path().c_str()))
         throw std::runtime_error("cannot write the module");
-    return readBytes(scratch.file("module.mod"));
+    const std::string bytes = read_file(scratch.file("module.mod"));
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }

@@ -17,7 +17,6 @@
 
 // Writes a file image into the directory; returns its path.
 std::string writeBytes(const TempDir& dir, const std::string& name, const std::vector<std::uint8_t>& bytes);
-std::vector<std::uint8_t> readBytes(const std::string& path);
 
 class ModBuilder {
 public:

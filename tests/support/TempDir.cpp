@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -59,4 +60,10 @@ std::string TempDir::make_dir(const std::string& relative) const
     if (mkdir(full.c_str(), 0755) != 0)
         throw std::runtime_error("cannot make directory " + full);
     return full;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

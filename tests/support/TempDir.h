@@ -26,4 +26,7 @@ private:
     std::string m_path;
 };
 
+// The bytes of a file; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
 #endif

@@ -15,21 +15,7 @@
 
 namespace {
 
-// Every test starts and ends with an empty call stack on its thread.
-class CallStackTest : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(call_stack().empty()); }
-    void TearDown() override
-    {
-        Probe sweeper("sweeper");
-        sweeper.unwind_stack();
-    }
-};
-
-std::string prefix()
-{
-    return thread_prefix().c_str();
-}
+class CallStackTest : public EmptyCallStackTest {};
 
 Abortable::Cause caught(const std::function<void()>& body)
 {
@@ -315,19 +301,26 @@ TEST_F(CallStackTest, HandleErrorWithNothingOfTheCatcherOnTheStack)
               err.text());
 }
 
-TEST_F(CallStackTest, HandleErrorWithPropagationRaisesFromTheCatcher)
+// The error the catcher raises again when it handles, with propagation, the
+// worker's "bad input".
+Abortable::Cause propagated(Probe& catcher, Probe& worker)
 {
-    Probe catcher("catcher");
-    Probe worker("worker");
-    catcher.enter("outer", "t.cpp", 1);
-    OutputCapture err(stderr);
-    const Abortable::Cause again = caught([&] {
+    return caught([&] {
         try {
             worker.fail("work", 2, "bad input");
         } catch (const Abortable::Cause& cause) {
             catcher.handle_error(cause, true);
         }
     });
+}
+
+TEST_F(CallStackTest, HandleErrorWithPropagationRaisesFromTheCatcher)
+{
+    Probe catcher("catcher");
+    Probe worker("worker");
+    catcher.enter("outer", "t.cpp", 1);
+    OutputCapture err(stderr);
+    const Abortable::Cause again = propagated(catcher, worker);
     EXPECT_EQ(prefix() + "** Error: worker(Probe)::work: bad input\n", err.text()) << "reported once";
     EXPECT_STREQ("catcher(Probe)::outer: bad input", again.what());
     EXPECT_EQ(&catcher, again.m_object);
@@ -340,13 +333,7 @@ TEST_F(CallStackTest, HandleErrorWithPropagationSummarizes)
     Probe worker("worker");
     catcher.enter("outer", "t.cpp", 1);
     OutputCapture err(stderr);
-    const Abortable::Cause again = caught([&] {
-        try {
-            worker.fail("work", 2, "bad input");
-        } catch (const Abortable::Cause& cause) {
-            catcher.handle_error(cause, true);
-        }
-    });
+    const Abortable::Cause again = propagated(catcher, worker);
     EXPECT_STREQ("Ended with error(s)", again.m_message.c_str());
     EXPECT_STREQ("catcher(Probe)::outer: Ended with error(s)", again.what());
     EXPECT_EQ(prefix() + "** Error: worker(Probe)::work: bad input\n", err.text());

@@ -9,9 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,12 +24,6 @@ std::string hundred_bytes()
     for (int i = 0; i < 100; ++i)
         bytes += static_cast<char>(i * 7 + 1);
     return bytes;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> texts(const std::list<MyString>& entries)

@@ -1,7 +1,12 @@
 // Small Abortable classes for the call-stack, error and trace tests: each one
-// enters and leaves its methods explicitly, as framework classes do.
+// enters and leaves its methods explicitly, as framework classes do. Also the
+// fixture those tests share and the calling thread's line prefix.
 #ifndef QB_TESTS_SYS_PROBES_H
 #define QB_TESTS_SYS_PROBES_H
+
+#include <gtest/gtest.h>
+
+#include <string>
 
 #include "sys/Abortable.h"
 
@@ -69,6 +74,24 @@ private:
 inline Abortable::CallStack& call_stack()
 {
     return Abortable::thread_record().stack;
+}
+
+// Every test starts and ends with an empty call stack on its thread: what a
+// failing test left entered is unwound.
+class EmptyCallStackTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(call_stack().empty()); }
+    void TearDown() override
+    {
+        Probe sweeper("sweeper");
+        sweeper.unwind_stack();
+    }
+};
+
+// The prefix of the calling thread's output lines.
+inline std::string prefix()
+{
+    return thread_prefix().c_str();
 }
 
 #endif

@@ -12,20 +12,7 @@
 
 namespace {
 
-class TraceTest : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(call_stack().empty()); }
-    void TearDown() override
-    {
-        Probe sweeper("sweeper");
-        sweeper.unwind_stack();
-    }
-};
-
-std::string prefix()
-{
-    return thread_prefix().c_str();
-}
+class TraceTest : public EmptyCallStackTest {};
 
 TEST_F(TraceTest, TracePrintsOnlyAboveLevelZero)
 {

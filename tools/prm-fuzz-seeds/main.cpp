@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "prm/PrmExample.h"
 #include "sys/FilePath.h"
 #include "sys/PrmIoScramble.h"
 
@@ -37,16 +38,6 @@ struct Seed {
     std::string file;
 };
 
-const char* const EXAMPLE = "! parameters of the demo run\n"
-                            "( display\n"
-                            "  ( width 704 )\n"
-                            "  ( height 480 )\n"
-                            "  ( fullscreen no )\n"
-                            "  ( gamma 1.5 )\n"
-                            "  ( palette ? )\n"
-                            ")\n"
-                            "( levels 1 2 3 )\n";
-
 std::vector<Seed> seeds()
 {
     const std::vector<unsigned char> example_reads = {
@@ -54,11 +45,11 @@ std::vector<Seed> seeds()
         op(REAL, GAMMA),          op(STRING, PALETTE), op(END_BLOCK, DISPLAY),      op(LIST_OF_THREE, LEVELS)};
     const std::vector<unsigned char> words = {op(READ_WORD, NONE), op(READ_WORD, NONE), op(READ_WORD, NONE)};
     return {
-        {example_reads, EXAMPLE},
+        {example_reads, example_file()},
         {{op(BLOCK_NAME, NONE), op(STORE, NONE), op(SCALAR, WIDTH), op(RESTORE, NONE), op(INTEGER_ROUND_TRIP, WIDTH),
           op(REAL_ROUND_TRIP, HEIGHT), op(BOOLEAN, FULLSCREEN), op(STRICTLY_POSITIVE_REAL, GAMMA),
           op(STRING_ROUND_TRIP, PALETTE), op(END_BLOCK, NONE), op(LIST, LEVELS)},
-         EXAMPLE},
+         example_file()},
         {{op(ALLOWED_BLOCK_NAME, NONE), op(ENUM, NONE), op(BLOCK_NAME, NONE), op(VECTOR_OF_THREE, NONE),
           op(START_BLOCK, LEVELS), op(BLOCK_NAME, NONE), op(VECTOR_OF_ONE, NONE), op(END_BLOCK, NONE),
           op(BLOCK_NAME, NONE), op(LIST, NONE), op(EXPANDED_STRING, WIDTH)},
