@@ -37,8 +37,8 @@ Color shadeAt(const Material& m, float s, Vec2 g)
     // Light bounced from below rims the lower edges.
     color = color + hex(0x303050) * (0.25f * clamp01(n.y) * (1 - n.z));
     if (m.gloss > 0) {
-        const float spec = std::pow(std::max(0.0f, dot3(n, kHalf)), 28.0f);
-        color = mix(color, m.highlight, m.gloss * smoothstep(0.35f, 0.7f, spec));
+        const float specular = std::pow(std::max(0.0f, dot3(n, kHalf)), 28.0f);
+        color = mix(color, m.highlight, m.gloss * smoothstep(0.35f, 0.7f, specular));
     }
     return color;
 }
