@@ -1,3 +1,7 @@
+// MainClass: the window, the first screen, the refresh timer, the event loop
+// and the orderly end. runEventLoop and endProcess run on the main thread,
+// onRefreshTimer and refresh on the layer's timer thread; the two meet only
+// through _stopping and _inTick. The signal watcher is a thread of its own.
 #include "MainClass.h"
 
 #include <pthread.h>
@@ -87,8 +91,7 @@ void MainClass::startFirstScreen()
 void MainClass::startRefreshTimer()
 {
     refresh_timer_id = SDL_AddTimer(REFRESH_PERIOD_MS, onRefreshTimer, this);
-    if (refresh_timer_id == nullptr)
-        assertion_failed("refresh_timer_id != 0", __FILE__, __LINE__);
+    QB_ASSERT(refresh_timer_id != 0);
 }
 
 void MainClass::runEventLoop()

@@ -1,3 +1,6 @@
+// AnimatedSequence: loading every frame of a directory (decoded on a few
+// helper threads that share only an atomic file counter) and the integer
+// frame arithmetic. Runs on the thread that builds or refreshes its screen.
 #include "gfx/AnimatedSequence.h"
 
 #include <SDL_image.h>

@@ -1,3 +1,6 @@
+// Fonts: cutting the glyph sheet, recolouring, silhouettes (pixel work when a
+// screen starts) and drawing text (lookups and blits only, every tick). Runs
+// on the thread that builds or refreshes the text screen; no locking.
 #include "gfx/Fonts.h"
 
 #include <vector>

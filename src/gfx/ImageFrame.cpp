@@ -1,3 +1,5 @@
+// ImageFrame: loading (the fast reader first, then the image loader), owning
+// and drawing one surface. Runs on the thread that builds or draws a screen.
 #include "gfx/ImageFrame.h"
 
 #include <SDL_image.h>

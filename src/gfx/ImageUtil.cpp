@@ -1,3 +1,5 @@
+// ImageUtil: surface making and the pixel rewrites done once when a picture
+// is prepared. Runs on the calling thread; no locking.
 #include "gfx/ImageUtil.h"
 
 #include "sys/Assertion.h"

@@ -1,3 +1,5 @@
+// Locatable: the rectangle's constructor and class name. Runs on the thread
+// that owns the object; no locking.
 #include "gfx/Locatable.h"
 
 Locatable::Locatable(int x, int y, int width, int height)

@@ -1,3 +1,5 @@
+// PngReader: chunk walk, inflating into the surface's tail and unfiltering
+// into its words. Runs on any decoding thread; no shared state, no locking.
 #include "gfx/PngReader.h"
 
 #include <libdeflate.h>

@@ -1,3 +1,5 @@
+// PngWriter: the libpng calls and the removal of a partly written file.
+// Runs on the calling thread; no locking.
 #include "gfx/PngWriter.h"
 
 #include <png.h>

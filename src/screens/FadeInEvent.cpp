@@ -1,3 +1,5 @@
+// FadeInEvent: the rising level. Runs on the thread that ticks the screen;
+// no locking.
 #include "screens/FadeInEvent.h"
 
 FadeInEvent::FadeInEvent(int duration) : FadeEvent(0, duration) {}

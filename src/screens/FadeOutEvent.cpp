@@ -1,3 +1,5 @@
+// FadeOutEvent: the falling level. Runs on the thread that ticks the screen;
+// no locking.
 #include "screens/FadeOutEvent.h"
 
 FadeOutEvent::FadeOutEvent() : FadeEvent(1, 0) {}

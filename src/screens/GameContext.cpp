@@ -1,3 +1,6 @@
+// GameContext: the event list and the tick that runs it before refresh.
+// Runs on the refresh timer's thread (the first attach on the main thread
+// before the timer exists); no locking.
 #include "screens/GameContext.h"
 
 GameContext::GameContext() : Abortable(""), _screen(nullptr) {}

@@ -1,3 +1,5 @@
+// GetReadyIntroScreen: the four items' places and timing. Runs on the
+// refresh timer's thread, one tick at a time; no locking.
 #include "screens/GetReadyIntroScreen.h"
 
 #include "screens/StarsIntroScreen.h"

@@ -1,3 +1,5 @@
+// StarsIntroScreen: the title flash and the star sequences. Runs on the
+// refresh timer's thread, one tick at a time; no locking.
 #include "screens/StarsIntroScreen.h"
 
 #include "gfx/ImageUtil.h"

@@ -1,3 +1,6 @@
+// TextIntroScreen: the credit texts, their fonts and fades. start runs on the
+// main thread before the refresh timer exists, refresh on the timer's thread;
+// no locking.
 #include "screens/TextIntroScreen.h"
 
 #include "screens/GetReadyIntroScreen.h"

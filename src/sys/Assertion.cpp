@@ -1,3 +1,5 @@
+// The assertion facility: the failure report and the end of the process.
+// Any thread; writes without the output lock (the failing thread may hold it).
 #include "sys/Assertion.h"
 
 #include <unistd.h>

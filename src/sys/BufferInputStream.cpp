@@ -1,3 +1,5 @@
+// BufferInputStream: taking a private copy or borrowing the caller's block.
+// Thread-neutral.
 #include "sys/BufferInputStream.h"
 
 #include <cstring>

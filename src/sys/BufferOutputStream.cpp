@@ -1,3 +1,4 @@
+// BufferOutputStream: the growing block. Thread-neutral.
 #include "sys/BufferOutputStream.h"
 
 #include <climits>

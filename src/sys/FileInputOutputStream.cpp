@@ -1,3 +1,6 @@
+// FileInputOutputStream: descriptor transfers, and the process-wide registry
+// of descriptor locks (its own mutex, never held with a descriptor lock).
+// A shared stream's transfers and close run under the descriptor's lock.
 #include "sys/FileInputOutputStream.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// FileInputStream: reads through stdio. Thread-neutral; takes no lock.
 #include "sys/FileInputStream.h"
 
 FileInputStream::FileInputStream(const MyString& file_name, const StreamProperties& properties)

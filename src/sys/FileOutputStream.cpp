@@ -1,3 +1,5 @@
+// FileOutputStream: writes through stdio, counting the position itself.
+// Thread-neutral; takes no lock.
 #include "sys/FileOutputStream.h"
 
 #include "sys/FilePath.h"

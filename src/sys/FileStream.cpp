@@ -1,3 +1,4 @@
+// FileStream: the stdio buffer and the seek origins. Thread-neutral.
 #include "sys/FileStream.h"
 
 #include <new>

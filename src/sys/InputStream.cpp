@@ -1,3 +1,5 @@
+// InputStream: the forwarding to the attached internal stream.
+// Thread-neutral.
 #include "sys/InputStream.h"
 
 InputStream::InputStream(InternalInputStream* stream) : ifs(stream) {}

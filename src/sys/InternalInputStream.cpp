@@ -1,3 +1,5 @@
+// InternalInputStream: the shared byte-order conversion of reads.
+// Thread-neutral.
 #include "sys/InternalInputStream.h"
 
 InternalInputStream::InternalInputStream(const StreamProperties& properties) : StreamProperties(properties) {}

@@ -1,3 +1,5 @@
+// InternalOutputStream: the shared conversions of writes (byte order,
+// numbers, texts). Thread-neutral.
 #include "sys/InternalOutputStream.h"
 
 #include <climits>

@@ -1,3 +1,5 @@
+// MappedBufferInputStream: reading a block the caller maps and keeps.
+// Thread-neutral.
 #include "sys/MappedBufferInputStream.h"
 
 MappedBufferInputStream::MappedBufferInputStream(const StreamProperties& properties)

@@ -1,3 +1,5 @@
+// MemoryInputStream: reading and positioning in a block in memory.
+// Thread-neutral.
 #include "sys/MemoryInputStream.h"
 
 #include <climits>

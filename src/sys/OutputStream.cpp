@@ -1,3 +1,5 @@
+// OutputStream: the forwarding to the attached internal stream.
+// Thread-neutral.
 #include "sys/OutputStream.h"
 
 OutputStream::OutputStream(InternalOutputStream* stream) : ofs(stream) {}

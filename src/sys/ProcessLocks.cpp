@@ -1,3 +1,5 @@
+// The process-wide output lock and thread serials. Callable from any thread:
+// the serial counter is atomic.
 #include "sys/ProcessLocks.h"
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Stopwatch: reading the wall and processor clocks. A plain value; any
+// thread, no locking.
 #include "sys/Stopwatch.h"
 
 #include <sys/time.h>

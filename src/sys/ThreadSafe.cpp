@@ -1,3 +1,4 @@
+// ThreadSafe: the mutex's making, locking and unlocking. Any thread.
 #include "sys/ThreadSafe.h"
 
 #include "sys/Assertion.h"

@@ -1,3 +1,4 @@
+// Helpers of the data-set tests: reading the generated files and pictures.
 #include "DataFiles.h"
 
 #include <SDL.h>

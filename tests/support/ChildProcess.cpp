@@ -1,3 +1,5 @@
+// ChildProcess: running a command with its output in files and a bound on
+// its time. Runs on the test's thread.
 #include "support/ChildProcess.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// ModBuilder: the module record laid out through ModWriter, and its bytes.
 #include "support/ModBuilder.h"
 
 #include <algorithm>

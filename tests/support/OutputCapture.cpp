@@ -1,3 +1,5 @@
+// OutputCapture: redirecting a standard stream into a file and reading it
+// back. Runs on the test's thread.
 #include "support/OutputCapture.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// TempDir: making and removing the scratch directory; reading and writing
+// files in it.
 #include "support/TempDir.h"
 
 #include <ftw.h>
