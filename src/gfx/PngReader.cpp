@@ -181,6 +181,11 @@ SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch)
     // no frame-sized buffer is needed besides the surface itself.
     const size_t rowBytes = size_t(width) * 3;
     const size_t filteredBytes = (rowBytes + 1) * height;
+    // Deflate gives at most 1032 bytes for each byte it reads: a stream too
+    // short for the picture is declined before a surface is made for it (a
+    // few bytes could otherwise ask for a quarter of a gigabyte).
+    if (filteredBytes / 1032 > streamBytes)
+        return nullptr;
     SDL_Surface* surface = createSurface(static_cast<int>(width), static_cast<int>(height), false);
     if (surface == nullptr)
         return nullptr;

@@ -161,12 +161,21 @@ TEST(PngReader, DamagedFilesAreDeclined)
     std::string flipped = good;
     flipped[idat + 6] = static_cast<char>(flipped[idat + 6] ^ 0x40);
     damaged.emplace_back("bad checksum", flipped);
-    std::string huge = good;
-    huge[16] = 0x7F;  // width far beyond the limit, checksum fixed below
-    const Uint32 crc = static_cast<Uint32>(crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17));
-    for (int i = 0; i < 4; ++i)
-        huge[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
-    damaged.emplace_back("huge width", huge);
+    // The good file with other sides in its header, the checksum made right.
+    auto withSides = [&good](Uint32 width, Uint32 height) {
+        std::string file = good;
+        for (int i = 0; i < 4; ++i) {
+            file[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+            file[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+        }
+        const Uint32 crc = static_cast<Uint32>(crc32(0, reinterpret_cast<const Bytef*>(file.data() + 12), 17));
+        for (int i = 0; i < 4; ++i)
+            file[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+        return file;
+    };
+    damaged.emplace_back("huge width", withSides(0x7F000005, 4));
+    // Within the limit, but far more than the stream's few bytes can inflate to.
+    damaged.emplace_back("largest sides for a tiny stream", withSides(8192, 8192));
     std::string longChunk = good;
     longChunk[idat - 4] = 0x7F;  // a chunk length past the end of the file
     damaged.emplace_back("chunk past the end", longChunk);
