@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../gfx/PixelAccess.h"
 #include "gfx/PngReader.h"
 
 namespace {
@@ -30,18 +31,6 @@ int memoryFile()
 {
     static const int fd = memfd_create("png", 0);
     return fd;
-}
-
-Uint32 rgbAt(SDL_Surface* surface, int x, int y)
-{
-    const int bytes = surface->format->BytesPerPixel;
-    const Uint8* at = static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
-    Uint32 pixel = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        pixel = pixel << 8 | at[SDL_BYTEORDER == SDL_LIL_ENDIAN ? i : bytes - 1 - i];
-    Uint8 r, g, b;
-    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-    return Uint32(r) << 16 | Uint32(g) << 8 | b;
 }
 
 [[noreturn]] void fail(const char* what)
@@ -136,7 +125,7 @@ void readAndCompare(const unsigned char* data, std::size_t size)
             fail("the loader reads another size");
         for (int y = 0; y < fast->h; ++y)
             for (int x = 0; x < fast->w; ++x)
-                if (rgbAt(fast, x, y) != rgbAt(loaded, x, y))
+                if (fixtures::rgbAt(fast, x, y) != fixtures::rgbAt(loaded, x, y))
                     fail("the loader reads other pixels");
         SDL_FreeSurface(loaded);
     }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/PixelAccess.h"
 #include "gfx/PngWriter.h"
 #include "support/TempDir.h"
 #include "sys/Abortable.h"
@@ -63,30 +64,6 @@ inline void writeTextFile(const std::string& path, const std::string& text)
     ASSERT_NE(file, nullptr) << path;
     std::fputs(text.c_str(), file);
     std::fclose(file);
-}
-
-// The 32-bit word at x, y of a 4-bytes-per-pixel surface.
-inline Uint32 pixelAt(SDL_Surface* surface, int x, int y)
-{
-    return *reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * 4);
-}
-
-inline void setPixel(SDL_Surface* surface, int x, int y, Uint32 value)
-{
-    *reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * 4) = value;
-}
-
-// The RGB of any surface's pixel as 0xRRGGBB.
-inline Uint32 rgbAt(SDL_Surface* surface, int x, int y)
-{
-    const int bytes = surface->format->BytesPerPixel;
-    const Uint8* at = static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
-    Uint32 pixel = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        pixel = pixel << 8 | at[SDL_BYTEORDER == SDL_LIL_ENDIAN ? i : bytes - 1 - i];
-    Uint8 r, g, b;
-    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-    return Uint32(r) << 16 | Uint32(g) << 8 | b;
 }
 
 // A plain 32-bit surface like the window's: masks 0xFF0000, 0xFF00, 0xFF, no alpha.
