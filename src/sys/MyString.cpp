@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ostream>
 #include <sstream>
+#include <string>
 
 #include "sys/Assertion.h"
 #include "sys/Undefined.h"
@@ -52,6 +53,10 @@ bool is_undefined_integer(long long value)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)) == UNDEFINED_INTEGER;
 }
 
+// What a moved-from string holds: read only (no operation writes into the
+// buffer of an empty string without allocating a new one first).
+char moved_from_text[1] = "";
+
 }  // namespace
 
 MyString::MyString() : m_contents(nullptr), m_size(0)
@@ -85,6 +90,12 @@ MyString::MyString(const MyString& other) : m_contents(nullptr), m_size(0)
     assign(other.m_contents, other.m_size);
 }
 
+MyString::MyString(MyString&& other) noexcept : m_contents(other.m_contents), m_size(other.m_size)
+{
+    other.m_contents = moved_from_text;
+    other.m_size = 0;
+}
+
 MyString::MyString(int value, bool hexadecimal) : MyString(number_text(value, hexadecimal)) {}
 MyString::MyString(unsigned int value, bool hexadecimal) : MyString(number_text(value, hexadecimal)) {}
 MyString::MyString(long value, bool hexadecimal) : MyString(number_text(value, hexadecimal)) {}
@@ -104,9 +115,15 @@ void MyString::allocate(int size)
     m_size = size;
 }
 
+void MyString::free_buffer(char* buffer)
+{
+    if (buffer != moved_from_text)
+        delete[] buffer;
+}
+
 void MyString::release()
 {
-    delete[] m_contents;
+    free_buffer(m_contents);
     m_contents = nullptr;
     m_size = 0;
 }
@@ -118,13 +135,25 @@ void MyString::assign(const char* text, int length)
     allocate(length);
     std::memcpy(m_contents, text, length);
     m_contents[length] = '\0';
-    delete[] old;
+    free_buffer(old);
 }
 
 MyString& MyString::operator=(const MyString& other)
 {
     if (this != &other)
         assign(other.m_contents, other.m_size);
+    return *this;
+}
+
+MyString& MyString::operator=(MyString&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_contents = other.m_contents;
+        m_size = other.m_size;
+        other.m_contents = moved_from_text;
+        other.m_size = 0;
+    }
     return *this;
 }
 
@@ -168,7 +197,7 @@ MyString& MyString::operator+=(const MyString& other)
     std::memset(m_contents, 0, new_size + 1);
     std::memcpy(m_contents, old, old_length);
     std::memcpy(m_contents + old_length, other_text, other_length);
-    delete[] old;
+    free_buffer(old);
     return *this;
 }
 
@@ -274,99 +303,152 @@ MyString MyString::to_lower() const
     return result;
 }
 
+namespace {
+
+// The arguments of one message, taken in order by the directives that use one.
+class MessageArguments {
+public:
+    explicit MessageArguments(const MyString* const* items) : m_items(items), m_used(0) {}
+    bool left() const { return m_used < 10; }
+    const char* current() const { return m_items[m_used]->c_str(); }
+    void take() { ++m_used; }
+
+private:
+    const MyString* const* m_items;
+    int m_used;
+};
+
+// Appends text, leaving out NUL bytes: a message is a C text.
+void append_text(std::string& out, const char* text, std::size_t length)
+{
+    const char* end = text + length;
+    while (text < end) {
+        const void* nul = std::memchr(text, '\0', static_cast<std::size_t>(end - text));
+        const char* stop = nul != nullptr ? static_cast<const char*>(nul) : end;
+        out.append(text, stop);
+        text = stop == end ? end : stop + 1;
+    }
+}
+
+// %[-]N...s: the argument padded with blanks to N characters (after it, or
+// before it with '-'); the directive runs to the next 's' of the format.
+// Returns where the scan goes on, or -1 when it is not expanded (no 's'
+// follows or no argument is left).
+int expand_width(const char* text, int width_at, MessageArguments& arguments, std::string& out)
+{
+    const char* closing = std::strchr(text + width_at, 's');
+    if (closing == nullptr || !arguments.left())
+        return -1;
+    const bool pad_before = text[width_at - 1] == '-';
+    const long long width = text_to_integer(text + width_at);
+    const char* argument = arguments.current();
+    arguments.take();
+    const int argument_length = static_cast<int>(std::strlen(argument));
+    // The fill is counted in an int, as every length of the framework is.
+    const int fill = width > argument_length ? static_cast<int>(width - argument_length) : 0;
+    const std::size_t blanks = fill > 0 ? static_cast<std::size_t>(fill) : 0;
+    if (pad_before)
+        out.append(blanks, ' ');
+    out.append(argument, static_cast<std::size_t>(argument_length));
+    if (!pad_before)
+        out.append(blanks, ' ');
+    return static_cast<int>(closing - text) + 1;
+}
+
+// One conversion letter (already lower-cased) applied to one argument.
+// Returns false for a letter that is no directive.
+bool expand_conversion(char letter, const char* argument, std::string& out)
+{
+    switch (letter) {
+    case 's':
+    case 'c':
+    case 'f':
+    case 'g':
+    case 'l':
+        out += argument;
+        return true;
+    case 'q':
+        out += '"';
+        out += argument;
+        out += '"';
+        return true;
+    case 'b':
+        out += text_to_integer(argument) != 0 ? "true" : "false";
+        return true;
+    case 'd':
+        out += is_undefined_integer(text_to_integer(argument)) ? "?" : argument;
+        return true;
+    case 'x': {
+        const long long value = text_to_integer(argument);
+        if (is_undefined_integer(value))
+            out += '?';
+        else
+            out += MyString(static_cast<int>(static_cast<std::uint32_t>(value)), true).c_str();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// One directive whose letter stands at directive_at. Appends its expansion
+// and returns where the scan goes on; a directive that is not expanded
+// appends nothing, and the scan goes on at its letter (at the digits, after a
+// '-'), so that only the '%' is dropped.
+int expand_directive(const char* text, int directive_at, MessageArguments& arguments, std::string& out)
+{
+    char letter = text[directive_at];
+    if (letter == '%') {
+        out += '%';
+        return directive_at + 1;
+    }
+    if (letter == '-' || std::isdigit(static_cast<unsigned char>(letter))) {
+        const int width_at = letter == '-' ? directive_at + 1 : directive_at;
+        const int next = expand_width(text, width_at, arguments, out);
+        return next >= 0 ? next : width_at;
+    }
+    if (!arguments.left())
+        return directive_at;
+    const bool upper = std::isupper(static_cast<unsigned char>(letter)) != 0;
+    if (upper)
+        letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    const std::size_t piece_at = out.size();
+    if (!expand_conversion(letter, arguments.current(), out))
+        return directive_at;
+    arguments.take();
+    if (upper) {
+        for (std::size_t k = piece_at; k < out.size(); ++k)
+            out[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[k])));
+    }
+    return directive_at + 1;
+}
+
+}  // namespace
+
+// The literal text between directives is copied in one piece; each directive
+// is expanded straight into the result, which becomes a MyString once.
 MyString format_message(const MyString& format, const MyString& a0, const MyString& a1,
                         const MyString& a2, const MyString& a3, const MyString& a4,
                         const MyString& a5, const MyString& a6, const MyString& a7,
                         const MyString& a8, const MyString& a9)
 {
-    const MyString* const arguments[10] = {&a0, &a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8, &a9};
-    int used = 0;
+    const MyString* const items[10] = {&a0, &a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8, &a9};
+    MessageArguments arguments(items);
     const char* text = format.c_str();
     const int length = format.size();
-    MyString result;
+    std::string out;
+    out.reserve(static_cast<std::size_t>(length) + 64);
 
     int i = 0;
     while (i < length) {
-        if (text[i] != '%' || i + 1 == length) {
-            result += text[i];
-            ++i;
-            continue;
-        }
-        const int directive_at = i + 1;
-        char letter = text[directive_at];
-        const bool upper = std::isupper(static_cast<unsigned char>(letter)) != 0;
-        if (upper)
-            letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-        const bool arguments_left = used < 10;
-        const char* argument = arguments_left ? arguments[used]->c_str() : "";
-
-        MyString piece;
-        int resume = directive_at;  // where the scan goes on when the directive is not expanded
-        bool expanded = true;
-        int next = directive_at + 1;
-
-        if (letter == '%') {
-            piece = "%";
-        } else if (letter == '-' || std::isdigit(static_cast<unsigned char>(letter))) {
-            const bool pad_before = letter == '-';
-            const int width_at = pad_before ? directive_at + 1 : directive_at;
-            const char* closing = std::strchr(text + width_at, 's');
-            if (closing == nullptr || !arguments_left) {
-                expanded = false;
-                resume = width_at;
-            } else {
-                const long long width = text_to_integer(text + width_at);
-                const int argument_length = static_cast<int>(std::strlen(argument));
-                piece = argument;
-                ++used;
-                if (width > argument_length) {
-                    MyString blanks;
-                    blanks.pad(' ', static_cast<int>(width - argument_length), false);
-                    piece = pad_before ? blanks + piece : piece + blanks;
-                }
-                next = static_cast<int>(closing - text) + 1;
-            }
-        } else if (!arguments_left) {
-            expanded = false;
-        } else {
-            switch (letter) {
-            case 's':
-            case 'c':
-            case 'f':
-            case 'g':
-            case 'l':
-                piece = argument;
-                break;
-            case 'q':
-                piece = MyString("\"") + argument + MyString("\"");
-                break;
-            case 'b':
-                piece = text_to_integer(argument) != 0 ? "true" : "false";
-                break;
-            case 'd':
-                piece = is_undefined_integer(text_to_integer(argument)) ? "?" : argument;
-                break;
-            case 'x': {
-                const long long value = text_to_integer(argument);
-                piece = is_undefined_integer(value)
-                            ? MyString("?")
-                            : MyString(static_cast<int>(static_cast<std::uint32_t>(value)), true);
-                break;
-            }
-            default:
-                expanded = false;
-                break;
-            }
-            if (expanded)
-                ++used;
-        }
-
-        if (!expanded) {
-            i = resume;
-            continue;
-        }
-        result += upper ? piece.to_upper() : piece;
-        i = next;
+        const void* found = std::memchr(text + i, '%', static_cast<std::size_t>(length - i));
+        // A '%' as the last character is literal text.
+        const int percent = found != nullptr ? static_cast<int>(static_cast<const char*>(found) - text) : length;
+        const int run_end = percent + 1 == length ? length : percent;
+        append_text(out, text + i, static_cast<std::size_t>(run_end - i));
+        if (run_end == length)
+            break;
+        i = expand_directive(text, percent + 1, arguments, out);
     }
-    return result;
+    return MyString(out.data(), static_cast<int>(out.size()));
 }

@@ -3,7 +3,8 @@
 //
 // A MyString owns an exact-size, NUL-terminated heap buffer: no spare capacity,
 // no sharing, no small-string buffer. Every change allocates a buffer of the new
-// size. Thread-neutral: an object is used by one thread at a time.
+// size; a move hands the buffer over and leaves the source empty (pointing at
+// one shared, never written terminator). Thread-neutral: an object is used by one thread at a time.
 #ifndef QB_SYS_MYSTRING_H
 #define QB_SYS_MYSTRING_H
 
@@ -17,6 +18,8 @@ public:
     MyString(const char* text, int length);
     explicit MyString(char c);
     MyString(const MyString& other);
+    // A moved-from string is empty; moving allocates nothing.
+    MyString(MyString&& other) noexcept;
     explicit MyString(int value, bool hexadecimal = false);
     explicit MyString(unsigned int value, bool hexadecimal = false);
     explicit MyString(long value, bool hexadecimal = false);
@@ -26,6 +29,7 @@ public:
     ~MyString();
 
     MyString& operator=(const MyString& other);
+    MyString& operator=(MyString&& other) noexcept;
     MyString& operator=(const char* text);
 
     int size() const { return m_size; }
@@ -83,6 +87,8 @@ private:
     void allocate(int size);
     void release();
     void assign(const char* text, int length);
+    // Frees a buffer; the shared text of moved-from strings is left alone.
+    static void free_buffer(char* buffer);
 
     char* m_contents;
     int m_size;

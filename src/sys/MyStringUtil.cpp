@@ -170,7 +170,7 @@ MyString& MyString::pad(char fill, int width, bool at_front)
     std::memcpy(text_at, old, static_cast<size_t>(old_size));
     std::memset(fill_at, fill, static_cast<size_t>(added));
     m_contents[width] = '\0';
-    delete[] old;
+    free_buffer(old);
     return *this;
 }
 

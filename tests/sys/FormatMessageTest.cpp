@@ -1,6 +1,9 @@
 // format_message: every directive, the width directive and the upper-case rule.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "support/CaseName.h"
 #include "sys/MyString.h"
 
@@ -34,6 +37,7 @@ TEST_P(FormatMessage, Produces)
                                            argument(a, 6), argument(a, 7), argument(a, 8),
                                            argument(a, 9));
     EXPECT_STREQ(c.expected, result.c_str());
+    EXPECT_EQ(static_cast<int>(std::strlen(c.expected)), result.size());
 }
 
 const FormatCase kCases[] = {
@@ -97,5 +101,24 @@ const FormatCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Directives, FormatMessage, testing::ValuesIn(kCases), CaseName());
+
+// A message is a C text: NUL bytes of a format made with an explicit length
+// are left out, and the size counts what is there.
+TEST(FormatMessageText, LeavesOutNulBytesOfTheFormat)
+{
+    const MyString result = format_message(MyString("a\0b%s\0", 6), "c");
+    EXPECT_STREQ("abc", result.c_str());
+    EXPECT_EQ(3, result.size());
+}
+
+// Long literal runs between directives come through whole.
+TEST(FormatMessageText, KeepsLongLiteralRuns)
+{
+    const std::string run(5000, 'r');
+    const MyString format = MyString(run.c_str()) + "%s" + MyString(run.c_str()) + "%Q";
+    const MyString result = format_message(format, "-", "end");
+    EXPECT_EQ(run + "-" + run + "\"END\"", std::string(result.c_str()));
+    EXPECT_EQ(10006, result.size());
+}
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cfloat>
 #include <functional>
 #include <map>
@@ -103,6 +105,34 @@ TEST(MyString, AssignmentToItselfAndFromItsOwnText)
     EXPECT_EQ(2, text.size());
     text = "";
     EXPECT_EQ(0, text.size());
+}
+
+TEST(MyString, MovesHandOverTheBufferAndLeaveTheSourceEmpty)
+{
+    MyString source("a long enough text");
+    const char* buffer = source.c_str();
+    MyString moved(std::move(source));
+    EXPECT_EQ(buffer, moved.c_str()) << "no copy";
+    EXPECT_STREQ("", source.c_str());
+    EXPECT_EQ(0, source.size());
+
+    // A moved-from string is an ordinary empty string: every operation works
+    // on it, including being moved from again and written to.
+    MyString again(std::move(source));
+    EXPECT_STREQ("", again.c_str());
+    source += "re";
+    source = source + MyString("used");
+    source.pad('.', 8, false);
+    EXPECT_STREQ("reused..", source.c_str());
+
+    MyString assigned("old");
+    assigned = std::move(moved);
+    EXPECT_EQ(buffer, assigned.c_str());
+    EXPECT_STREQ("a long enough text", assigned.c_str());
+    EXPECT_EQ(0, moved.size());
+    MyString& alias = assigned;
+    assigned = std::move(alias);
+    EXPECT_STREQ("a long enough text", assigned.c_str());
 }
 
 TEST(MyString, IndexReadsAndWrites)
