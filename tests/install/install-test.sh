@@ -2,7 +2,7 @@
 # The program as a user gets it: started from / out of the build tree, out of
 # an installed copy, and out of the tree of its Debian package, it must find
 # its data set on its own. Needs no root: nothing is installed system-wide.
-#   install-test.sh CASE BUILD_DIR
+#   install-test.sh CASE BUILD_DIR [X_WINDOW]
 # Every wait is bounded, so a program that hangs fails the case instead.
 set -uo pipefail
 case_name=$1
@@ -125,6 +125,21 @@ package)
         || fail "files not owned by root in the package"
     dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
     runs_with_data "$work/root/usr/bin/quillbright" "$work/root/usr/share/quillbright"
+    ;;
+scaled_window)
+    # The compatibility layer scales the window the way script/run --scale 2
+    # asks it to; the program's own 704 x 480 picture is only enlarged.
+    compat_dir=/usr/lib/x86_64-linux-gnu/sdl12-compat
+    [ -e "$compat_dir/libSDL-1.2.so.0" ] || { echo "SKIP: no SDL 1.2 compatibility layer"; exit 77; }
+    # What the layer's drivers leave behind at exit is not the program's.
+    export LSAN_OPTIONS=detect_leaks=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+    (cd "$build_dir/data" && LD_LIBRARY_PATH=$compat_dir SDL12COMPAT_WINDOW_SCALING=2 SDL_VIDEODRIVER=x11 \
+        exec ../quillbright >"$work/out" 2>"$work/err") &
+    pid=$!
+    geometry=$("$3" wait "Quillbright Remake by KROMB" 30) || { kill -KILL $pid; fail "no window"; }
+    kill -TERM $pid
+    wait $pid || fail "exit status $? after SIGTERM"
+    [ "$geometry" = "1408x960 " ] || fail "the scaled window is \"$geometry\", expected 1408x960"
     ;;
 *)
     echo "install-test.sh: unknown case $case_name" >&2
