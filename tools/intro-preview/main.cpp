@@ -9,7 +9,7 @@
 // animation's frame chunks, so the bytes depend on the frames and times only.
 // All frames must be of one size. Errors are reported as "** Error: ..." with
 // status 1 and no output file left behind; bad arguments get the usage text
-// and status 2.
+// and status 2. Single-threaded; no locking.
 #include <SDL.h>
 #include <stdlib.h>
 #include <unistd.h>
