@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "DataDirectory.h"
 #include "MainClass.h"
 #include "audio/AudioProperties.h"
 #include "audio/Mixer.h"
@@ -16,6 +17,7 @@ int main(int, char**)
     blockTerminationSignals();
     MainClass program;
     try {
+        DataDirectory().changeToDataSet();
         if (SDL_Init(SDL_INIT_EVERYTHING) != 0) {
             std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
             std::exit(1);

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+
 #include "DataFiles.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
@@ -71,6 +74,41 @@ TEST(MakeAssets, ReportsADirectoryThatCannotBeMade)
     EXPECT_EQ("** Error: make-assets: cannot create \"" + file + "/images\": Not a directory\n", child->err());
 }
 
+// Desktops pick an icon by its folder name, so each file must be the size it
+// claims; an icon that is not the picture of the art shows as a dark square.
+TEST(MakeAssets, WritesTheIconInEveryHicolorSize)
+{
+    TempDir first, second;
+    for (const TempDir* dir : {&first, &second}) {
+        ChildProcess* child = nullptr;
+        runGenerator(child, {"--icons", dir->path()});
+        const std::unique_ptr<ChildProcess> owned(child);
+        ASSERT_TRUE(child->exited());
+        ASSERT_EQ(0, child->exit_status()) << child->err();
+    }
+    const std::vector<int> sizes = {16, 22, 24, 32, 48, 64, 128};
+    std::vector<std::string> expected;
+    for (int side : sizes)
+        expected.push_back("hicolor/" + std::to_string(side) + "x" + std::to_string(side) + "/apps/quillbright.png");
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(expected, filesBelow(first.path()));
+    for (const std::string& f : expected) {
+        EXPECT_TRUE(read_file(first.file(f)) == read_file(second.file(f))) << f << " differs between runs";
+        const PngHeader header = readPngHeader(first.file(f));
+        const int side = std::stoi(f.substr(f.find('/') + 1));
+        EXPECT_TRUE(header.valid) << f;
+        EXPECT_EQ(side, header.width) << f;
+        EXPECT_EQ(side, header.height) << f;
+        const Picture picture = loadPicture(first.file(f));
+        ASSERT_EQ(side, picture.width) << f;
+        // The vorkel's teal fur: some pixel well greener than it is red.
+        bool teal = false;
+        for (uint32_t pixel : picture.pixels)
+            teal = teal || (int(pixel >> 8 & 0xff) > int(pixel >> 16 & 0xff) + 60);
+        EXPECT_TRUE(teal) << f << " does not show the vorkel";
+    }
+}
+
 TEST(MakeAssets, NeedsExactlyOneDirectory)
 {
     for (const std::vector<std::string>& arguments :
@@ -80,7 +118,8 @@ TEST(MakeAssets, NeedsExactlyOneDirectory)
         const std::unique_ptr<ChildProcess> owned(child);
         ASSERT_TRUE(child->exited());
         EXPECT_EQ(2, child->exit_status());
-        EXPECT_EQ("usage: make-assets DIR | make-assets --previews DOCS\n", child->err());
+        EXPECT_EQ("usage: make-assets DIR | make-assets --previews DOCS | make-assets --icons DIR\n",
+                  child->err());
     }
 }
 

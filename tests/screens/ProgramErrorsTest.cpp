@@ -5,6 +5,8 @@
 // or a hang.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "screens/IntroFixtures.h"
 
 namespace {
@@ -37,7 +39,11 @@ TEST(ProgramErrors, MissingFontSheetIsReportedAtStartUp)
     fixtures::DataSet options;
     options.font = false;
     fixtures::writeDataSet(dir, options);
-    const fixtures::Run run = fixtures::runIn(dir.path(), PROGRAM, 30);
+    // A copy of the program with no data set beside it or installed above it:
+    // the build's own would otherwise be found after the working directory.
+    const std::string alone = dir.make_dir("alone") + "/quillbright";
+    std::filesystem::copy_file(PROGRAM, alone);
+    const fixtures::Run run = fixtures::runIn(dir.path(), alone, 30);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(hasErrorLine(run.err, "(ImageFrame)::load: cannot load \"images/fonts.png\"")) << run.err;
 }

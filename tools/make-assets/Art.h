@@ -22,6 +22,8 @@ std::vector<Canvas> cap();
 
 // Writes every picture of the data set under the output's directory.
 void writeArt(const Output& output);
+// Writes the program's icons as hicolor/NxN/apps/quillbright.png files.
+void writeIcons(const Output& output);
 // Writes the README's pictures of the data set into the output's directory.
 void writePreviews(const Output& docs);
 

@@ -5,6 +5,7 @@
 //
 //   make-assets DIR              the data set
 //   make-assets --previews DOCS  the README's pictures of it (docs/)
+//   make-assets --icons DIR      the program's icons, as a hicolor theme tree
 #include "Art.h"
 #include "Output.h"
 #include "Song.h"
@@ -17,13 +18,18 @@
 int main(int argc, char** argv)
 {
     const bool previews = argc == 3 && std::strcmp(argv[1], "--previews") == 0;
-    if (argc != 2 && !previews) {
-        std::fprintf(stderr, "usage: make-assets DIR | make-assets --previews DOCS\n");
+    const bool icons = argc == 3 && std::strcmp(argv[1], "--icons") == 0;
+    if (argc != 2 && !previews && !icons) {
+        std::fprintf(stderr, "usage: make-assets DIR | make-assets --previews DOCS | make-assets --icons DIR\n");
         return 2;
     }
     try {
         if (previews) {
             writePreviews(Output(argv[2]));
+            return 0;
+        }
+        if (icons) {
+            writeIcons(Output(argv[2]));
             return 0;
         }
         const Output output(argv[1]);

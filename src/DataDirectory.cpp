@@ -1,0 +1,77 @@
+// DataDirectory: the search for the data set. Main thread, start-up; no locking.
+#include "DataDirectory.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "sys/FilePath.h"
+
+namespace {
+
+// The working directory as the system names it; empty when it cannot be read.
+MyString currentDirectory()
+{
+    std::vector<char> buffer(4096);
+    return getcwd(buffer.data(), buffer.size()) != nullptr ? MyString(buffer.data()) : MyString();
+}
+
+}  // namespace
+
+const char* const DataDirectory::MARKER = "images/fonts.png";
+
+DataDirectory::DataDirectory() : Abortable("") {}
+
+const MyString& DataDirectory::class_name() const
+{
+    static const MyString name("DataDirectory");
+    return name;
+}
+
+bool DataDirectory::holdsDataSet(const MyString& directory)
+{
+    const FilePath marker(MyString::join_path(directory, MARKER));
+    return marker.exists() && !marker.is_directory();
+}
+
+MyVector<MyString> DataDirectory::candidates(const MyString& executable)
+{
+    const MyString beside = MyString::directory_part(MyString::absolute_path(executable));
+    MyVector<MyString> places;
+    places.push_back(MyString::join_path(beside, "data"));
+    places.push_back(MyString::join_path(beside, "../share/quillbright"));
+    return places;
+}
+
+void DataDirectory::changeToDataSet()
+{
+    enter("changeToDataSet", __FILE__, __LINE__);
+    // An unreadable link leaves only the working directory to look in.
+    std::vector<char> target(4096);
+    const ssize_t length = readlink("/proc/self/exe", target.data(), target.size() - 1);
+    target[length > 0 ? static_cast<size_t>(length) : 0] = '\0';
+    changeToDataSet(target.data());
+    leave(__FILE__, __LINE__);
+}
+
+MyString DataDirectory::changeToDataSet(const MyString& executable)
+{
+    enter("changeToDataSet", __FILE__, __LINE__);
+    bool found = holdsDataSet(".");
+    if (!found && executable.size() > 0) {
+        for (const MyString& place : candidates(executable)) {
+            if (holdsDataSet(place) && chdir(place.c_str()) == 0) {
+                found = true;
+                break;
+            }
+        }
+    }
+    const MyString here = currentDirectory();
+    if (found)
+        trace("data set in %q", here);
+    else
+        trace("no data set in %q nor beside %q", here, executable);
+    const MyString chosen = found ? here : MyString();
+    leave(__FILE__, __LINE__);
+    return chosen;
+}
