@@ -214,8 +214,8 @@ QB_SSSE3 inline __m128i wideEntries(const std::int8_t* table, std::uint32_t len,
 }
 
 // Shuffled reads, sixteen outputs at a time; a last group of fewer is added
-// through a copy, so that no byte outside the stretch is touched. Needs a
-// sample of at least 16 bytes and a step below 8192.
+// through a copy, so that no byte outside the stretch is touched. Needs
+// planes of at least 16 bytes (len apart) and a step below 8192.
 QB_SSSE3 std::uint32_t mixShuffledReads(std::int8_t* out, int n, std::uint32_t pos, std::uint32_t step,
                                         std::uint32_t len, const std::int8_t* table, int volume)
 {
@@ -294,8 +294,16 @@ std::uint32_t mixSpan(std::int8_t* out, int n, std::uint32_t pos, std::uint32_t 
         return pos;
     }
 #if defined(QB_SHUFFLED_READS)
-    if (sample.len >= 16 && readsInUse().load(std::memory_order_relaxed) == TableReads::Shuffled)
-        return mixShuffledReads(out, n, pos, step, sample.len, table, volume);
+    if (readsInUse().load(std::memory_order_relaxed) == TableReads::Shuffled) {
+        if (sample.len >= 16)
+            return mixShuffledReads(out, n, pos, step, sample.len, table, volume);
+        // A shorter sample (a tiny loop of a chip sound) is read from planes
+        // padded to 16 bytes, so that the shuffles' loads stay in bounds.
+        alignas(16) std::int8_t padded[FILTER_TAPS * 16] = {};
+        for (int plane = 0; plane < FILTER_TAPS; ++plane)
+            std::memcpy(padded + plane * 16, table + plane * sample.len, sample.len);
+        return mixShuffledReads(out, n, pos, step, 16, padded, volume);
+    }
 #endif
     return mixSingleReads(out, n, pos, step, sample.len, table, volume);
 }
