@@ -13,7 +13,7 @@
 //
 // Only the rendering is timed: loading the file (in play) happens outside
 // the clock. Each module is played to its end (at most 600 s of audio), at
-// least five times and until half a second of work is measured; the line
+// least five times and until a second of work is measured; the line
 // gives the fastest play.
 #include <unistd.h>
 
@@ -34,7 +34,7 @@ namespace {
 constexpr long MAX_SECONDS = 600;
 // A shared machine slows some plays down; the fastest of several is the
 // engine's own speed.
-constexpr double MIN_SECONDS = 0.5;
+constexpr double MIN_SECONDS = 1.0;
 constexpr int MIN_PLAYS = 5;
 
 struct Module {

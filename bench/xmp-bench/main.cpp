@@ -7,8 +7,8 @@
 // Only the play loop is timed: loading the file and starting the player
 // happen outside the clock, as in mod-bench. Each module is played to its
 // end (libxmp's first loop back, or at most 600 s of audio; the 8-bit
-// buffers hold one byte per sample), at least five times and until half a
-// second of work is measured; one line per module, in mod-bench's form, gives
+// buffers hold one byte per sample), at least five times and until a second
+// of work is measured; one line per module, in mod-bench's form, gives
 // the fastest play.
 #include <xmp.h>
 
@@ -21,7 +21,7 @@ namespace {
 
 constexpr int FREQUENCY = 22050;
 constexpr long MAX_SECONDS = 600;
-constexpr double MIN_SECONDS = 0.5;
+constexpr double MIN_SECONDS = 1.0;
 constexpr int MIN_PLAYS = 5;
 
 struct Result {
