@@ -2,13 +2,19 @@
 // through the same path as the program (offline device -> mixer callback ->
 // the player's premix hook), in 2048-sample buffers of 22050 Hz 8-bit mono.
 //
-//   mod-bench [--stress-out FILE] [SONG.mod]
+//   mod-bench [--stress-out FILE] [MODULE...]
 //
-// Measures the project's song (SONG.mod; by default data/music/vorkel.mod of
-// the build tree, or a built-in module when that does not exist yet) and a
+// Measures each MODULE given, one line per file labelled with its path.
+// Without any, measures the project's song (data/music/vorkel.mod of the
+// build tree, or a built-in module when that does not exist yet) and a
 // four-track stress module in which every track plays looped samples with
 // effects. --stress-out also writes the stress module to FILE, so that other
 // players can be measured on the same bytes.
+//
+// Only the rendering is timed: loading the file (in play) happens outside
+// the clock. Each module is played to its end (at most 600 s of audio), at
+// least five times and until a second of work is measured; the line
+// gives the fastest play.
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +32,10 @@
 namespace {
 
 constexpr long MAX_SECONDS = 600;
+// A shared machine slows some plays down; the fastest of several is the
+// engine's own speed.
+constexpr double MIN_SECONDS = 1.0;
+constexpr int MIN_PLAYS = 5;
 
 struct Module {
     ModInfo info = {};
@@ -104,8 +114,6 @@ struct Result {
     double wallSeconds;
 };
 
-// Plays the file to its end (at most MAX_SECONDS of audio), as often as it
-// takes to measure at least half a second of work.
 bool measure(const std::string& directory, const std::string& name, Result& result)
 {
     OfflineAudio audio;
@@ -113,9 +121,9 @@ bool measure(const std::string& directory, const std::string& name, Result& resu
     mixer.start();
     ModPlayer player(&mixer, directory.c_str());
     std::vector<std::int8_t> buffer(AudioProperties::BUFFER_SAMPLES);
-    long samples = 0;
-    const auto started = std::chrono::steady_clock::now();
-    double wall = 0;
+    double total = 0;
+    int plays = 0;
+    result = {};
     do {
         player.play(name.c_str());
         if (!player.playing()) {
@@ -123,17 +131,20 @@ bool measure(const std::string& directory, const std::string& name, Result& resu
             return false;
         }
         long played = 0;
+        const auto started = std::chrono::steady_clock::now();
         while (player.playing() && played < MAX_SECONDS * AudioProperties::FREQUENCY) {
             audio.render(reinterpret_cast<Uint8*>(buffer.data()), AudioProperties::BUFFER_SAMPLES);
             played += AudioProperties::BUFFER_SAMPLES;
         }
-        samples += played;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         player.stop();
-        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    } while (wall < 0.5);
+        const double audioSeconds = static_cast<double>(played) / AudioProperties::FREQUENCY;
+        if (plays == 0 || audioSeconds * result.wallSeconds > result.audioSeconds * wall)
+            result = {audioSeconds, wall};
+        total += wall;
+        ++plays;
+    } while (total < MIN_SECONDS || plays < MIN_PLAYS);
     mixer.shutdown();
-    result.audioSeconds = static_cast<double>(samples) / AudioProperties::FREQUENCY;
-    result.wallSeconds = wall;
     return true;
 }
 
@@ -160,19 +171,37 @@ void report(const char* label, const Result& r)
 int main(int argc, char** argv)
 {
     std::string stressOut;
-    std::string song;
+    std::vector<std::string> modules;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--stress-out") == 0 && i + 1 < argc)
             stressOut = argv[++i];
-        else if (argv[i][0] != '-' && song.empty())
-            song = argv[i];
+        else if (argv[i][0] != '-')
+            modules.push_back(argv[i]);
         else {
-            std::fprintf(stderr, "usage: mod-bench [--stress-out FILE] [SONG.mod]\n");
+            std::fprintf(stderr, "usage: mod-bench [--stress-out FILE] [MODULE...]\n");
             return 2;
         }
     }
-    if (song.empty())
-        song = splitDirectory(argv[0]) + "/../data/music/vorkel.mod";
+
+    const Module stress = stressModule();
+    if (!stressOut.empty()
+        && !ModWriter::save(stress.info, splitName(stressOut).c_str(), splitDirectory(stressOut).c_str())) {
+        std::fprintf(stderr, "mod-bench: cannot write %s\n", stressOut.c_str());
+        return 1;
+    }
+    if (!modules.empty()) {
+        int status = 0;
+        for (const std::string& module : modules) {
+            Result result = {};
+            if (!measure(splitDirectory(module), splitName(module), result)) {
+                std::fprintf(stderr, "mod-bench: cannot play %s\n", module.c_str());
+                status = 1;
+                continue;
+            }
+            report(module.c_str(), result);
+        }
+        return status;
+    }
 
     char scratchName[] = "/tmp/mod-bench-XXXXXX";
     if (mkdtemp(scratchName) == nullptr) {
@@ -180,11 +209,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string scratch = scratchName;
-    const Module stress = stressModule();
     bool ok = ModWriter::save(stress.info, "stress.mod", scratch.c_str());
-    if (!stressOut.empty())
-        ok = ok && ModWriter::save(stress.info, splitName(stressOut).c_str(), splitDirectory(stressOut).c_str());
-
+    std::string song = splitDirectory(argv[0]) + "/../data/music/vorkel.mod";
     std::string songLabel = "song " + song;
     if (access(song.c_str(), R_OK) != 0) {
         const Module fallback = fallbackSong();

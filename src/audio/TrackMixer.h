@@ -9,6 +9,12 @@
 // indices already limited to the sample); a stretch then needs one read per
 // output byte and no index limits. Other steps take the plain formula.
 //
+// The table is four planes of one entry per sample byte, so that consecutive
+// output bytes read nearby entries of one plane: sixteen outputs at a step
+// below 4096 (eight below 8192) fall on at most sixteen consecutive bytes,
+// which one byte shuffle per plane fetches at once where the processor has
+// it (SSSE3, checked at run time). Elsewhere a loop of single reads serves.
+//
 // Audio thread; reads the sample and its table, writes only the output.
 #ifndef QB_AUDIO_TRACKMIXER_H
 #define QB_AUDIO_TRACKMIXER_H
@@ -29,5 +35,16 @@ void buildFilterTable(const SampleInfo& sample, std::int8_t* table);
 // Returns the position after the stretch.
 std::uint32_t mixSpan(std::int8_t* out, int n, std::uint32_t pos, std::uint32_t step, const SampleInfo& sample,
                       const std::int8_t* table, int volume);
+
+// How mixSpan reads the table: byte shuffles, or single reads (the loop for
+// processors without SSSE3). Both give the same bytes.
+enum class TableReads { Shuffled, Single };
+
+// What this processor allows; Shuffled is the default where it can run.
+bool shuffledReadsSupported();
+// Chooses the table reads of every later mixSpan call (tests compare the two
+// ways). Answers false, changing nothing, when Shuffled cannot run here.
+bool useTableReads(TableReads reads);
+TableReads tableReadsInUse();
 
 #endif
