@@ -13,6 +13,7 @@
 
 int main(int, char**)
 {
+    openClosedStandardStreams();
     blockTerminationSignals();
     MainClass program;
     try {
