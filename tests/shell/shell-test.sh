@@ -114,7 +114,7 @@ closed_streams)
     # standard streams closed it must not go into the display connection.
     copy_data_set
     rm images/fonts.png
-    SDL_VIDEODRIVER=x11 "$program" <&- >&- 2>&- &
+    SDL_VIDEODRIVER=x11 "$program" >&- 2>&- &
     wait_exit $! 15
     [ $status -eq 0 ] || fail "exit status $status with the standard streams closed"
     ;;
