@@ -19,6 +19,9 @@
 
 namespace {
 
+// Set once on the main thread before any other thread starts.
+bool g_hangupIgnored = false;
+
 sigset_t termination_signals()
 {
     sigset_t signals;
@@ -26,8 +29,11 @@ sigset_t termination_signals()
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     // The terminal that started the program went away: an ordinary end, not
-    // the default action's death by signal.
-    sigaddset(&signals, SIGHUP);
+    // the default action's death by signal. Unless the program was started
+    // with SIGHUP ignored (nohup): then the user asked it to outlive the
+    // terminal, and the signal stays ignored.
+    if (!g_hangupIgnored)
+        sigaddset(&signals, SIGHUP);
     return signals;
 }
 
@@ -57,8 +63,8 @@ void blockTerminationSignals()
     // SIGINT ignored; an ignored signal would be discarded even while blocked.
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
-    // SIGHUP keeps an inherited "ignore": that is how a user (nohup) asks for
-    // the program to outlive its terminal.
+    struct sigaction hangup;
+    g_hangupIgnored = sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_IGN;
     const sigset_t signals = termination_signals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }

@@ -71,11 +71,12 @@ Uint32 onRefreshTimer(Uint32 interval, void* param);
 // it first, before anything opens a file.
 void openClosedStandardStreams();
 
-// SIGINT, SIGTERM and SIGHUP end the program through the quit event. They
-// are blocked on the main thread before the multimedia layer starts any
-// thread, so every thread inherits the mask; once the layer's event queue
-// exists, a watcher thread takes them with sigwait and pushes the quit event.
-// Signals that come in between stay pending until the watcher takes them.
+// SIGINT, SIGTERM and SIGHUP (unless started ignored, as nohup does) end the
+// program through the quit event. They are blocked on the main thread before
+// the multimedia layer starts any thread, so every thread inherits the mask;
+// once the layer's event queue exists, a watcher thread takes them with
+// sigwait and pushes the quit event. Signals that come in between stay
+// pending until the watcher takes them.
 void blockTerminationSignals();
 void startTerminationSignalWatcher();
 

@@ -109,6 +109,18 @@ sighup)
     wait_exit $pid 15
     [ $status -eq 0 ] || fail "exit status $status after SIGHUP"
     ;;
+sighup_ignored_from_the_start)
+    # Started as nohup starts it: the program outlives its terminal.
+    (trap '' HUP; SDL_VIDEODRIVER=x11 exec "$program" 2>"$stderr_file") &
+    pid=$!
+    expect_window
+    kill -HUP $pid
+    sleep 1
+    kill -0 $pid 2>/dev/null || fail "the program ended on SIGHUP, which it was started with ignored"
+    kill -TERM $pid
+    wait_exit $pid 15
+    [ $status -eq 0 ] || fail "exit status $status after SIGTERM"
+    ;;
 closed_streams)
     # The font sheet is missing, so an error is reported at start; with the
     # standard streams closed it must not go into the display connection.
