@@ -4,9 +4,12 @@
 // through _stopping and _inTick. The signal watcher is a thread of its own.
 #include "MainClass.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 
@@ -16,18 +19,27 @@
 
 namespace {
 
+// Set once on the main thread before any other thread starts.
+bool g_hangupIgnored = false;
+
 sigset_t termination_signals()
 {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    // The terminal that started the program went away: an ordinary end, not
+    // the default action's death by signal. Unless the program was started
+    // with SIGHUP ignored (nohup): then the user asked it to outlive the
+    // terminal, and the signal stays ignored.
+    if (!g_hangupIgnored)
+        sigaddset(&signals, SIGHUP);
     return signals;
 }
 
-// Waits for SIGINT or SIGTERM and turns each into a quit event. The signals
-// are blocked everywhere, so no handler runs in an arbitrary thread's context:
-// SDL_PushEvent is called from this ordinary thread.
+// Waits for SIGINT, SIGTERM or SIGHUP and turns each into a quit event. The
+// signals are blocked everywhere, so no handler runs in an arbitrary thread's
+// context: SDL_PushEvent is called from this ordinary thread.
 void* watch_termination_signals(void*)
 {
     const sigset_t signals = termination_signals();
@@ -51,8 +63,27 @@ void blockTerminationSignals()
     // SIGINT ignored; an ignored signal would be discarded even while blocked.
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
+    struct sigaction hangup;
+    g_hangupIgnored = sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_IGN;
     const sigset_t signals = termination_signals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void openClosedStandardStreams()
+{
+    // A descriptor left closed would be taken by the next file opened, such
+    // as the display connection, and diagnostics would then be written into
+    // it. Opening takes the lowest free number, so in this order each closed
+    // one of 0, 1, 2 is refilled in place.
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int opened = open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != descriptor) {
+            dup2(opened, descriptor);
+            close(opened);
+        }
+    }
 }
 
 void startTerminationSignalWatcher()
@@ -79,6 +110,9 @@ void MainClass::openWindow()
     _screen = SDL_SetVideoMode(WINDOW_WIDTH, WINDOW_HEIGHT, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);
     if (_screen == nullptr)
         raise_error("Unable to open SDL screen: %s", SDL_GetError());
+    // Not every flavour of the layer hands over a cleared surface, and the
+    // first text is blended onto what is there.
+    SDL_FillRect(_screen, nullptr, 0);
     SDL_WM_SetCaption("Quillbright Remake by KROMB", "Quillbright");
 }
 
@@ -144,8 +178,18 @@ void MainClass::endProcess(int status)
     _stopping = true;
     if (refresh_timer_id != nullptr)
         SDL_RemoveTimer(refresh_timer_id);
-    while (_inTick)
+    const Uint32 waitStart = SDL_GetTicks();
+    while (_inTick) {
+        if (SDL_GetTicks() - waitStart >= TICK_GRACE_MS) {
+            // The tick is held up (by a file that never delivers, say) and
+            // would hold the exit with it. Nothing may be torn down under it,
+            // so the process ends at once; stdio is not flushed, as the held
+            // tick may own its locks.
+            SDL_CloseAudio();
+            _exit(status);
+        }
         SDL_Delay(1);
+    }
     SDL_CloseAudio();
     SDL_Quit();
     std::exit(status);

@@ -21,11 +21,14 @@ public:
     static constexpr int WINDOW_WIDTH = 704;
     static constexpr int WINDOW_HEIGHT = 480;
     static constexpr Uint32 REFRESH_PERIOD_MS = 50;
+    // How long the end waits for a tick in flight before it ends without it.
+    static constexpr Uint32 TICK_GRACE_MS = 2000;
 
     MainClass();
     const MyString& class_name() const override;
 
-    // Sets the video mode and the captions; raises "Unable to open SDL screen: %s".
+    // Sets the video mode, clears the window surface and sets the captions;
+    // raises "Unable to open SDL screen: %s".
     void openWindow();
     // Makes a new text intro screen current and attaches it to the window
     // surface; its start (the font sheet) runs here, before any tick.
@@ -42,6 +45,8 @@ public:
 
     // Ends the process: no further tick starts, the timer goes, the tick in
     // flight (if any) finishes, audio and the multimedia layer close, then exit.
+    // A tick that has not finished within TICK_GRACE_MS is not waited for:
+    // the audio closes and the process ends with the same status.
     [[noreturn]] void endProcess(int status);
 
     // Called by the timer callback after a tick failed: stops the ticks and
@@ -62,11 +67,16 @@ private:
 // unchanged (0 once the program is ending, which stops the timer).
 Uint32 onRefreshTimer(Uint32 interval, void* param);
 
-// SIGINT and SIGTERM end the program through the quit event. They are blocked
-// on the main thread before the multimedia layer starts any thread, so every
-// thread inherits the mask; once the layer's event queue exists, a watcher
-// thread takes them with sigwait and pushes the quit event. Signals that come
-// in between stay pending until the watcher takes them.
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed. Call
+// it first, before anything opens a file.
+void openClosedStandardStreams();
+
+// SIGINT, SIGTERM and SIGHUP (unless started ignored, as nohup does) end the
+// program through the quit event. They are blocked on the main thread before
+// the multimedia layer starts any thread, so every thread inherits the mask;
+// once the layer's event queue exists, a watcher thread takes them with
+// sigwait and pushes the quit event. Signals that come in between stay
+// pending until the watcher takes them.
 void blockTerminationSignals();
 void startTerminationSignalWatcher();
 

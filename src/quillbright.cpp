@@ -14,6 +14,7 @@
 
 int main(int, char**)
 {
+    openClosedStandardStreams();
     blockTerminationSignals();
     MainClass program;
     try {

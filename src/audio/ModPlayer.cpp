@@ -10,12 +10,24 @@
 #include "audio/ModTables.h"
 #include "audio/TrackMixer.h"
 #include "files/File.h"
+#include "sys/FilePath.h"
 
 namespace {
 
 const char* const CONDITION_REPEAT = "si->len == 0 || si->repeatPos + si->repeatLen <= si->len";
 const char* const CONDITION_SONG_LENGTH = "_modInfo.numPatterns < NUM_PATTERNS";
 const char* const CONDITION_PATTERNS = "_modInfo.patternsTable";
+
+// The bytes of the file that the loader asked for: the header, the patterns
+// and each sample it made room for.
+std::int32_t loadedFileBytes(const ModInfo& module)
+{
+    std::int32_t bytes = PATTERN_DATA_OFFSET + (highestPattern(module) + 1) * PATTERN_BYTES;
+    for (const SampleInfo& si : module.samples)
+        if (si.data != nullptr)
+            bytes += si.len;
+    return bytes;
+}
 
 }  // namespace
 
@@ -161,18 +173,51 @@ void ModPlayer::play(const MyString& fileName)
     }
     // Not playing means the hook is not installed: the audio thread does not
     // touch the record, so the module is read and parsed without the lock.
-    File file(false);
-    if (!file.open(fileName.c_str(), _directory.c_str(), "rb")) {
+    const FilePath path(MyString::join_path(_directory, fileName));
+    if (!path.exists()) {
         warning("Can't find music file %s", fileName);
         leave(__FILE__, __LINE__);
         return;
     }
+    // Only a regular file is opened: a pipe would hold the program until some
+    // writer came, and a directory opens but holds no bytes.
+    const char* problem = nullptr;
+    if (path.is_directory())
+        problem = "it is a directory";
+    else if (!path.is_regular_file())
+        problem = "it is not a regular file";
+    File file(false);
+    if (problem == nullptr && !file.open(fileName.c_str(), _directory.c_str(), "rb"))
+        problem = "it cannot be opened for reading";
+    if (problem != nullptr) {
+        warning("Can't play music file %s: %s", fileName, problem);
+        leave(__FILE__, __LINE__);
+        return;
+    }
+    const std::int32_t size = file.getSize();
+    if (size < PATTERN_DATA_OFFSET) {
+        warning("Can't play music file %s: it holds %d of the %d header bytes", fileName, MyString(size),
+                MyString(PATTERN_DATA_OFFSET));
+        leave(__FILE__, __LINE__);
+        return;
+    }
     const char* broken = load(file);
+    const bool ranShort = file.failed();
     file.close();
     if (broken != nullptr) {
         warning("Can't play music file %s: broken condition %q", fileName, broken);
         leave(__FILE__, __LINE__);
         return;
+    }
+    if (ranShort) {
+        // The loader leaves zeros where the bytes did not come: silence and
+        // empty notes, as if the file went on that way. A file long enough
+        // that still ran short failed to read.
+        const std::int32_t missing = loadedFileBytes(_modInfo) - size;
+        if (missing > 0)
+            warning("Music file %s ends %d bytes early; they play as silence", fileName, MyString(missing));
+        else
+            warning("Music file %s could not be read to its end; the rest plays as silence", fileName);
     }
     _mixer->lock();
     resetSong();

@@ -54,7 +54,9 @@ public:
     const MyString& class_name() const override;
 
     // Loads the module and installs the hook; warns and leaves the music off
-    // when the file is missing or broken. Does nothing while playing.
+    // when the file is missing, not a regular file, shorter than its header
+    // or broken, and warns of pattern or sample bytes missing at its end
+    // (they play as silence). Does nothing while playing.
     void play(const MyString& fileName);
     // Removes the hook and frees the module.
     void stop();

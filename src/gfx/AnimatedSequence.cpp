@@ -36,9 +36,7 @@ std::vector<SDL_Surface*> decodeAll(const std::vector<MyString>& files, bool key
     auto decode = [&] {
         PngScratch scratch;
         for (size_t k = next++; k < files.size(); k = next++) {
-            SDL_Surface* surface = readPlainRgbPng(files[k].c_str(), scratch);
-            if (surface == nullptr)
-                surface = IMG_Load(files[k].c_str());
+            SDL_Surface* surface = ImageFrame::readPicture(files[k], scratch);
             if (surface != nullptr && keyed)
                 surface = copyKeyToAlpha(surface, key, false);
             surfaces[k] = surface;

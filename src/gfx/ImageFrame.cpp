@@ -5,8 +5,8 @@
 #include <SDL_image.h>
 
 #include "gfx/ImageUtil.h"
-#include "gfx/PngReader.h"
 #include "sys/Assertion.h"
+#include "sys/FilePath.h"
 
 ImageFrame::ImageFrame(SDL_Surface* data) : Abortable(""), _data(data) {}
 
@@ -41,15 +41,23 @@ void ImageFrame::load(const MyString& path)
     enter("load", __FILE__, __LINE__);
     // A surface held before would be lost: the frame lets it go first.
     free();
-    // Plain RGB files through the fast reader (the same pixels, in the
-    // program's 32-bit layout); all others through the image loader.
     PngScratch scratch;
-    _data = readPlainRgbPng(path.c_str(), scratch);
-    if (_data == nullptr)
-        _data = IMG_Load(path.c_str());
+    _data = readPicture(path, scratch);
     if (_data == nullptr)
         raise_error("cannot load %q", path);
     leave(__FILE__, __LINE__);
+}
+
+SDL_Surface* ImageFrame::readPicture(const MyString& path, PngScratch& scratch)
+{
+    if (!FilePath(path).is_regular_file())
+        return nullptr;
+    // Plain RGB files through the fast reader (the same pixels, in the
+    // program's 32-bit layout); all others through the image loader.
+    SDL_Surface* surface = readPlainRgbPng(path.c_str(), scratch);
+    if (surface == nullptr)
+        surface = IMG_Load(path.c_str());
+    return surface;
 }
 
 void ImageFrame::load(const MyString& path, Uint32 key)

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include "gfx/PngReader.h"
 #include "sys/Abortable.h"
 
 class ImageFrame : public Abortable {
@@ -21,6 +22,11 @@ public:
     const MyString& class_name() const override;
 
     SDL_Surface* data() const { return _data; }
+
+    // The picture in a file, or null when it cannot be read as one. Only a
+    // regular file is opened: opening a pipe or a device can wait for ever.
+    // Never raises; safe on several threads at once, each with its scratch.
+    static SDL_Surface* readPicture(const MyString& path, PngScratch& scratch);
 
     // Raises "cannot load %q" when the file cannot be read as a picture; the
     // frame is empty then.

@@ -101,6 +101,12 @@ bool FilePath::is_fifo() const
     return stat_path(m_path, status) && S_ISFIFO(status.st_mode);
 }
 
+bool FilePath::is_regular_file() const
+{
+    struct stat status;
+    return stat_path(m_path, status) && S_ISREG(status.st_mode);
+}
+
 int FilePath::size() const
 {
     struct stat status;

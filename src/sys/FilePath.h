@@ -23,6 +23,9 @@ public:
     bool is_directory() const;
     // A named pipe; false for everything else, a missing path included.
     bool is_fifo() const;
+    // A regular file (after following symbolic links): the one kind whose
+    // opening for reading never waits for another process or device.
+    bool is_regular_file() const;
     // Bytes of a regular file; -1 when stat fails, the path is not a regular
     // file, or the size does not fit in 32 signed bits.
     int size() const;

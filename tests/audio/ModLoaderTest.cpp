@@ -1,11 +1,16 @@
 // ModPlayer loading, play and stop: the record as read from a file, broken
 // conditions, missing files and the player's states.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "PlayerFixture.h"
 #include "support/CaseName.h"
+#include "support/ChildProcess.h"
+#include "support/StuckFifo.h"
 #include "files/File.h"
 
 namespace {
@@ -121,6 +126,106 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenCase{"loop_start_past_the_end_refused", 1, 10, 2,
                                "si->len == 0 || si->repeatPos + si->repeatLen <= si->len"}),
     CaseName());
+
+// A music file that cannot be a module, or one that ends early, is named in
+// one warning at load time. Without a whole header the music stays off;
+// pattern or sample bytes that are missing play as silence.
+enum class MusicFile { cut, directory, pipe };
+
+struct MusicFileCase {
+    std::string name;
+    MusicFile kind;
+    size_t cutAt;         // for MusicFile::cut: the bytes of the module kept
+    const char* warning;  // after "play: "; null: none
+    bool plays;
+};
+
+void PrintTo(const MusicFileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MusicFiles : public testing::TestWithParam<MusicFileCase> {};
+
+// Header 1084, two patterns 2048, one sample of 1000: 4132 bytes.
+constexpr size_t WHOLE_MODULE = 4132;
+
+TEST_P(MusicFiles, AreDescribedOnceAtLoadTime)
+{
+    const MusicFileCase& c = GetParam();
+    PlayerHarness h;
+    std::unique_ptr<StuckFifo> fifo;
+    if (c.kind == MusicFile::cut) {
+        ModBuilder mod;
+        mod.songLength = 2;
+        mod.orders[1] = 1;
+        mod.sample(1).data = flat(1000, 20);
+        std::vector<std::uint8_t> bytes = mod.bytes();
+        ASSERT_EQ(WHOLE_MODULE, bytes.size());
+        bytes.resize(c.cutAt);
+        writeBytes(h.dir, "test.mod", bytes);
+    } else if (c.kind == MusicFile::directory) {
+        h.dir.make_dir("test.mod");
+    } else {
+        fifo.reset(new StuckFifo(h.dir.file("test.mod")));
+    }
+    testing::internal::CaptureStderr();
+    h.player.play("test.mod");
+    const std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.warning == nullptr ? std::string() : std::string("** Warning: ModPlayer(ModPlayer)::play: ") + c.warning + "\n",
+              text);
+    EXPECT_EQ(c.plays, h.player.playing());
+    if (fifo) {
+        EXPECT_FALSE(fifo->reader_waited()) << "the player opened the pipe and waited for a writer";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Load, MusicFiles,
+    testing::Values(
+        MusicFileCase{"empty", MusicFile::cut, 0, "Can't play music file test.mod: it holds 0 of the 1084 header bytes",
+                      false},
+        MusicFileCase{"header_one_byte_short", MusicFile::cut, 1083,
+                      "Can't play music file test.mod: it holds 1083 of the 1084 header bytes", false},
+        MusicFileCase{"header_only", MusicFile::cut, 1084,
+                      "Music file test.mod ends 3048 bytes early; they play as silence", true},
+        MusicFileCase{"patterns_cut", MusicFile::cut, 1084 + 1500,
+                      "Music file test.mod ends 1548 bytes early; they play as silence", true},
+        MusicFileCase{"last_sample_byte_missing", MusicFile::cut, WHOLE_MODULE - 1,
+                      "Music file test.mod ends 1 bytes early; they play as silence", true},
+        MusicFileCase{"whole", MusicFile::cut, WHOLE_MODULE, nullptr, true},
+        MusicFileCase{"directory", MusicFile::directory, 0, "Can't play music file test.mod: it is a directory", false},
+        MusicFileCase{"pipe", MusicFile::pipe, 0, "Can't play music file test.mod: it is not a regular file", false}),
+    CaseName());
+
+// Permissions do not stop root, so the child gives up root before it plays.
+TEST(ModLoaderPermissions, FileThatCannotBeOpenedIsSaidSo)
+{
+    TempDir dir;
+    ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
+    const std::string path = writeBytes(dir, "locked.mod", ModBuilder().bytes());
+    ASSERT_EQ(0, chmod(path.c_str(), 0));
+    ChildProcess child([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        OfflineAudio audio;
+        Mixer mixer(&audio);
+        mixer.start();
+        ModPlayer player(&mixer, dir.path().c_str());
+        player.play("locked.mod");
+        const bool playing = player.playing();
+        player.stop();
+        mixer.shutdown();
+        if (playing)
+            _exit(2);
+    });
+    ASSERT_TRUE(child.wait());
+    ASSERT_TRUE(child.exited());
+    EXPECT_EQ(0, child.exit_status()) << "3: root could not be given up; 2: the music plays";
+    EXPECT_EQ("** Warning: ModPlayer(ModPlayer)::play: Can't play music file locked.mod: "
+              "it cannot be opened for reading\n",
+              child.err());
+}
 
 TEST_F(ModLoader, MissingFileWarnsAndLeavesTheMusicOff)
 {

@@ -6,6 +6,7 @@
 
 #include "gfx/ImageFixtures.h"
 #include "support/CaseName.h"
+#include "support/StuckFifo.h"
 
 namespace {
 
@@ -104,6 +105,21 @@ TEST(AnimatedSequence, DirectoryErrorsAreReported)
     };
     for (const auto& c : cases)
         fixtures::expectCause([&] { AnimatedSequence sequence(c.path.c_str(), 100, 0); }, c.expected);
+}
+
+// The frames are decoded on helper threads first: a pipe among them must be
+// found there, too, without opening it, or the tick building the sequence
+// would wait for a writer for ever.
+TEST(AnimatedSequence, PipeAmongTheFramesIsReportedWithoutOpeningIt)
+{
+    TempDir dir;
+    const std::string frames = dir.make_dir("frames");
+    for (int f : {0, 1, 2, 4, 5})
+        fixtures::writeSolidPng(frames + "/frame-0" + std::to_string(f) + ".png", 2, 2, 0x102030);
+    StuckFifo fifo(frames + "/frame-03.png");
+    fixtures::expectCause([&] { AnimatedSequence sequence(frames.c_str(), 100, 0); },
+                          "(ImageFrame)::load: cannot load \"" + fifo.path() + "\"");
+    EXPECT_FALSE(fifo.reader_waited()) << "a decoder opened the pipe and waited for a writer";
 }
 
 TEST(AnimatedSequence, JoinsNamesToTheCurrentDirectory)

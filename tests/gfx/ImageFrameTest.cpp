@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/ImageFixtures.h"
+#include "support/StuckFifo.h"
 #include "sys/MyVector.h"
 
 namespace {
@@ -22,6 +23,21 @@ TEST(ImageFrame, UnreadableFilesRaiseAndLeaveTheFrameEmpty)
                               "(ImageFrame)::load: cannot load \"" + path + "\"");
         EXPECT_EQ(frame.data(), nullptr) << path;
     }
+}
+
+// A pipe or a device where a picture should be is declined without being
+// opened: opening a pipe for reading waits for a writer that may never come.
+TEST(ImageFrame, FilesThatAreNotRegularAreNotOpened)
+{
+    TempDir dir;
+    StuckFifo fifo(dir.file("pipe.png"));
+    for (const std::string& path : {fifo.path(), std::string("/dev/zero"), std::string("/dev/null")}) {
+        ImageFrame frame;
+        fixtures::expectCause([&] { frame.load(path.c_str()); },
+                              "(ImageFrame)::load: cannot load \"" + path + "\"");
+        EXPECT_EQ(frame.data(), nullptr) << path;
+    }
+    EXPECT_FALSE(fifo.reader_waited()) << "the load opened the pipe and waited for a writer";
 }
 
 TEST(ImageFrame, KeyedLoadMakesTheKeyTransparent)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -63,6 +64,25 @@ TEST_F(CaptureTool, WritesTheChosenTicks)
     fixtures::expectText(*frame("tick-000451.png"), {}, 0, 0, 0, 0, "tick 451");
 }
 
+
+// The window surface is cleared once the mode is set: the compatibility layer
+// hands over memory that was never written (shown here by having the C
+// library fill new blocks with a pattern), and the first text is blended
+// onto whatever is there.
+TEST_F(CaptureTool, FirstTextIsBlendedOntoAClearedWindowOnTheCompatibilityLayer)
+{
+    const std::string compat = "/usr/lib/x86_64-linux-gnu/sdl12-compat";
+    if (access((compat + "/libSDL-1.2.so.0").c_str(), F_OK) != 0)
+        GTEST_SKIP() << "no SDL 1.2 compatibility layer";
+    // Leaks of the layer's drivers are no part of this check.
+    const fixtures::Run run = fixtures::runIn(_dir.path(), "env LD_LIBRARY_PATH=" + compat
+                                                              + " MALLOC_PERTURB_=165 LSAN_OPTIONS=detect_leaks=0 "
+                                                              + TOOL + " --ticks 1 out");
+    EXPECT_EQ(run.status, 0) << run.err;
+    fixtures::InDirectory inData(_dir.path());
+    const Uint32 flash = layerBlend(layerBlend(0, 0x440000, 51), 0xFFFFFF, 51);
+    fixtures::expectText(*frame("tick-000001.png"), {"KROMB"}, 240, flash, 0, 0, "tick 1, compatibility layer");
+}
 TEST_F(CaptureTool, WithoutTicksPlaysTheIntroThroughOnce)
 {
     // Text screen 450 ticks, get-ready returned in 451 and done after

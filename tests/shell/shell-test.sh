@@ -55,6 +55,15 @@ expect_window() {
     [ "$geometry" = "$expected" ] || fail "window is \"$geometry\", expected \"$expected\""
 }
 
+# copy_data_set: a copy of the data set in a directory of its own (links to
+# its files, which the case may then replace), made the working directory.
+copy_data_set() {
+    data_copy=$(mktemp -d)
+    trap 'rm -f "$stderr_file"; rm -rf "$data_copy"' EXIT
+    cp -rs "$(pwd)/." "$data_copy/" || fail "could not copy the data set"
+    cd "$data_copy"
+}
+
 case $case_name in
 window_close)
     # Arguments are not read: they change nothing.
@@ -90,6 +99,47 @@ sigterm_headless)
     kill -TERM $pid
     wait_exit $pid 15
     [ $status -eq 0 ] || fail "exit status $status after SIGTERM"
+    ;;
+sighup)
+    # The terminal that started the program went away.
+    SDL_VIDEODRIVER=x11 "$program" 2>"$stderr_file" &
+    pid=$!
+    expect_window
+    kill -HUP $pid
+    wait_exit $pid 15
+    [ $status -eq 0 ] || fail "exit status $status after SIGHUP"
+    ;;
+sighup_ignored_from_the_start)
+    # Started as nohup starts it: the program outlives its terminal.
+    (trap '' HUP; SDL_VIDEODRIVER=x11 exec "$program" 2>"$stderr_file") &
+    pid=$!
+    expect_window
+    kill -HUP $pid
+    sleep 1
+    kill -0 $pid 2>/dev/null || fail "the program ended on SIGHUP, which it was started with ignored"
+    kill -TERM $pid
+    wait_exit $pid 15
+    [ $status -eq 0 ] || fail "exit status $status after SIGTERM"
+    ;;
+closed_streams)
+    # The font sheet is missing, so an error is reported at start; with the
+    # standard streams closed it must not go into the display connection.
+    copy_data_set
+    rm images/fonts.png
+    SDL_VIDEODRIVER=x11 "$program" >&- 2>&- &
+    wait_exit $! 15
+    [ $status -eq 0 ] || fail "exit status $status with the standard streams closed"
+    ;;
+pipe_as_font_sheet)
+    # A named pipe nobody writes to, where the first picture is read.
+    copy_data_set
+    rm images/fonts.png
+    mkfifo images/fonts.png
+    SDL_VIDEODRIVER=dummy "$program" 2>"$stderr_file" &
+    wait_exit $! 15
+    [ $status -eq 0 ] || fail "exit status $status"
+    grep -q 'Error: (ImageFrame)::load: cannot load "images/fonts.png"$' "$stderr_file" \
+        || fail "no \"cannot load\" error for the pipe"
     ;;
 no_video)
     DISPLAY=:99999 SDL_VIDEODRIVER=x11 "$program" 2>"$stderr_file" &

@@ -71,6 +71,7 @@ struct StatCase {
     bool exists;
     bool is_directory;
     bool is_fifo;
+    bool is_regular_file;
     int size;
 };
 
@@ -89,16 +90,17 @@ TEST_P(FilePathStat, AnswersFromTheFileStatus)
     EXPECT_EQ(c.exists, path.exists());
     EXPECT_EQ(c.is_directory, path.is_directory());
     EXPECT_EQ(c.is_fifo, path.is_fifo());
+    EXPECT_EQ(c.is_regular_file, path.is_regular_file());
     EXPECT_EQ(c.size, path.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FilePathStat,
-                         testing::Values(StatCase{"missing", Kind::missing, false, false, false, -1},
-                                         StatCase{"regular", Kind::regular100, true, false, false, 100},
-                                         StatCase{"empty_file", Kind::empty, true, false, false, 0},
-                                         StatCase{"directory", Kind::directory, true, true, false, -1},
-                                         StatCase{"fifo", Kind::fifo, true, false, true, -1},
-                                         StatCase{"device", Kind::device, true, false, false, -1}),
+                         testing::Values(StatCase{"missing", Kind::missing, false, false, false, false, -1},
+                                         StatCase{"regular", Kind::regular100, true, false, false, true, 100},
+                                         StatCase{"empty_file", Kind::empty, true, false, false, true, 0},
+                                         StatCase{"directory", Kind::directory, true, true, false, false, -1},
+                                         StatCase{"fifo", Kind::fifo, true, false, true, false, -1},
+                                         StatCase{"device", Kind::device, true, false, false, false, -1}),
                          CaseName());
 
 TEST(FilePath, KeepsThePathAsGiven)
