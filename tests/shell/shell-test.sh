@@ -64,6 +64,14 @@ copy_data_set() {
     cd "$data_copy"
 }
 
+# program_alone: a copy of the program in a directory of its own inside the
+# data copy, with no data set beside it, so that a file missing from the
+# working directory is not found in the build's own data set instead.
+program_alone() {
+    mkdir "$data_copy/alone" && cp "$program" "$data_copy/alone/" || fail "could not copy the program"
+    program=$data_copy/alone/$(basename "$program")
+}
+
 case $case_name in
 window_close)
     # Arguments are not read: they change nothing.
@@ -126,6 +134,7 @@ closed_streams)
     # standard streams closed it must not go into the display connection.
     copy_data_set
     rm images/fonts.png
+    program_alone
     SDL_VIDEODRIVER=x11 "$program" >&- 2>&- &
     wait_exit $! 15
     [ $status -eq 0 ] || fail "exit status $status with the standard streams closed"
