@@ -1,6 +1,6 @@
 // ModPlayer: loads a module of the 31-sample, four-channel MOD layout and
 // plays it through the mixer's premix hook: tick by tick it reads pattern
-// rows, applies the effects (ModEffects.h) to the song state and the tracks,
+// rows, applies the effects (ModEffects.cpp) to the song state and the tracks,
 // and mixes its four tracks into each buffer with 20.12 fixed-point steps and
 // a three-tap filter (TrackMixer.h).
 //
