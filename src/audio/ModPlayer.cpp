@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "audio/ModEffectNumbers.h"
 #include "audio/ModTables.h"
 #include "audio/TrackMixer.h"
 #include "files/File.h"
@@ -32,10 +33,8 @@ std::int32_t loadedFileBytes(const ModInfo& module)
 }  // namespace
 
 ModPlayer::ModPlayer(Mixer* mixer, const MyString& directory)
-    : Abortable("ModPlayer"), _currentPatternOrder(0), _currentPatternPos(0), _currentTick(0), _songSpeed(6),
-      _songTempo(125), _patternDelay(0), _patternLoopPos(0), _patternLoopCount(-1), _tickSamplesLeft(0),
-      _playing(false), _tracks(), _mixer(mixer), _directory(directory), _loaded(false), _rowListener(nullptr),
-      _rowListenerData(nullptr), _filterTables()
+    : Abortable("ModPlayer"), _song(), _playing(false), _tracks(), _mixer(mixer), _directory(directory),
+      _loaded(false), _rowListener(nullptr), _rowListenerData(nullptr), _filterTables()
 {
     std::memset(&_modInfo, 0, sizeof _modInfo);
 }
@@ -149,15 +148,7 @@ void ModPlayer::unload()
 
 void ModPlayer::resetSong()
 {
-    _currentPatternOrder = 0;
-    _currentPatternPos = 0;
-    _currentTick = 0;
-    _songSpeed = 6;
-    _songTempo = 125;
-    _patternDelay = 0;
-    _patternLoopPos = 0;
-    _patternLoopCount = -1;
-    _tickSamplesLeft = 0;
+    _song = SongState();
     std::memset(_tracks, 0, sizeof _tracks);
 }
 
@@ -267,14 +258,14 @@ void ModPlayer::render(std::int8_t* buffer, int length)
 {
     std::memset(buffer, 0, static_cast<size_t>(length));
     // Tempo values are 32 or more, so at least 12 ticks per second.
-    const int samplesPerTick = _mixer->getFrequency() / ((_songTempo * 50) / 125);
+    const int samplesPerTick = _mixer->getFrequency() / ((_song.songTempo * 50) / 125);
     while (length > 0) {
-        if (_tickSamplesLeft == 0) {
+        if (_song.tickSamplesLeft == 0) {
             handleTick();
-            _tickSamplesLeft = samplesPerTick;
+            _song.tickSamplesLeft = samplesPerTick;
         }
-        const int n = _tickSamplesLeft < length ? _tickSamplesLeft : length;
-        _tickSamplesLeft -= n;
+        const int n = _song.tickSamplesLeft < length ? _song.tickSamplesLeft : length;
+        _song.tickSamplesLeft -= n;
         mixTracks(buffer, n);
         buffer += n;
         length -= n;
@@ -288,38 +279,39 @@ void ModPlayer::handleTick()
         leave(__FILE__, __LINE__);
         return;
     }
-    if (_currentTick == 0) {
+    if (_song.currentTick == 0) {
         if (m_debug_level > 0)
-            trace("_currentPatternOrder=%d _currentPatternPos=%d", MyString(int(_currentPatternOrder)),
-                  MyString(int(_currentPatternPos)));
+            trace("_currentPatternOrder=%d _currentPatternPos=%d", MyString(int(_song.currentPatternOrder)),
+                  MyString(int(_song.currentPatternPos)));
         if (_rowListener != nullptr)
-            _rowListener(_rowListenerData, _currentPatternOrder, _currentPatternPos);
+            _rowListener(_rowListenerData, _song.currentPatternOrder, _song.currentPatternPos);
         // In range: a row is read only while the song position is below the
         // song length (or at 0, first), and every order entry names a pattern
         // of the block.
         const std::uint8_t* row = _modInfo.patternsTable
-                                  + _modInfo.patternOrders[_currentPatternOrder] * PATTERN_BYTES
-                                  + _currentPatternPos * ROW_BYTES;
+                                  + _modInfo.patternOrders[_song.currentPatternOrder] * PATTERN_BYTES
+                                  + _song.currentPatternPos * ROW_BYTES;
         for (int t = 0; t < NUM_TRACKS; ++t) {
             const std::uint8_t* note = row + t * NOTE_BYTES;
             handleNote(t, (std::uint32_t(note[0]) << 24) | (std::uint32_t(note[1]) << 16)
                               | (std::uint32_t(note[2]) << 8) | note[3]);
         }
-        if (++_currentPatternPos == ROWS_PER_PATTERN) {
-            ++_currentPatternOrder;
-            _currentPatternPos = 0;
+        if (++_song.currentPatternPos == ROWS_PER_PATTERN) {
+            ++_song.currentPatternOrder;
+            _song.currentPatternPos = 0;
             if (m_debug_level > 0)
-                trace(" = %d/%d", MyString(int(_currentPatternOrder)), MyString(int(_modInfo.numPatterns)));
+                trace(" = %d/%d", MyString(int(_song.currentPatternOrder)),
+                      MyString(int(_modInfo.numPatterns)));
         }
     }
     // On a row's first tick the effects already see the next row's position.
     for (int t = 0; t < NUM_TRACKS; ++t)
-        handleEffect(t, _currentTick != 0);
-    if (++_currentTick == _songSpeed)
-        _currentTick = 0;
+        handleEffect(t, _song.currentTick != 0);
+    if (++_song.currentTick == _song.songSpeed)
+        _song.currentTick = 0;
     // At or past the end: a break in the last row moves the position by two,
     // and a position jump may name a position past the song.
-    if (_currentPatternOrder >= _modInfo.numPatterns) {
+    if (_song.currentPatternOrder >= _modInfo.numPatterns) {
         if (m_debug_level > 0)
             trace("_currentPatternOrder == _modInfo.numPatterns");
         _playing = false;
@@ -335,7 +327,7 @@ void ModPlayer::handleNote(int t, std::uint32_t word)
     const int sampleNumber = static_cast<int>(((word >> 12) & 0x0F) | ((word >> 24) & 0xF0));
     if (m_debug_level > 0)
         trace("ModPlayer::handleNote(%d) p=%d/%d sampleNumber=0x%X samplePeriod=0x%X effectData=0x%X tk->period=%d",
-              MyString(t), MyString(int(_currentPatternPos)), MyString(int(_currentPatternOrder)),
+              MyString(t), MyString(int(_song.currentPatternPos)), MyString(int(_song.currentPatternOrder)),
               MyString(sampleNumber), MyString(int(samplePeriod)), MyString(int(effectData)),
               MyString(int(tk.period)));
     // Numbers above 31 name no sample of the format: the note keeps its sample.
@@ -350,7 +342,7 @@ void ModPlayer::handleNote(int t, std::uint32_t word)
         const std::uint8_t finetune = tk.sample != nullptr ? (tk.sample->finetune & 0x0F) : 0;
         tk.periodIndex = findPeriodIndex(samplePeriod, finetune);
         const int effectNum = effectData >> 8;
-        if (effectNum == 3 || effectNum == 5) {
+        if (effectNum == EFFECT_TONE_PORTAMENTO || effectNum == EFFECT_TONE_PORTAMENTO_VOLUME_SLIDE) {
             tk.portamentoTarget = periodTable[tk.periodIndex];
         } else {
             tk.period = periodTable[tk.periodIndex];
@@ -370,27 +362,6 @@ std::uint16_t ModPlayer::findPeriodIndex(std::uint16_t period, std::uint8_t fine
             return static_cast<std::uint16_t>(i + finetune * PERIODS_PER_ROW);
     }
     raise_error("Invalid period=%d", MyString(int(period)));
-}
-
-void ModPlayer::setRate(Track& tk, int period)
-{
-    // A period of 0 (or below, from a vibrato on a track without a note)
-    // gives no rate.
-    if (period > 0)
-        tk.rate = CLOCK / period;
-}
-
-int ModPlayer::filteredSampleAt(const SampleInfo& sample, std::uint32_t pos, std::uint32_t step)
-{
-    const int last = static_cast<int>(sample.len) - 1;
-    const std::uint32_t half = step >> 1;
-    int i = static_cast<std::int32_t>(pos) >> 12;
-    int j = static_cast<std::int32_t>(pos - half) >> 12;
-    int k = static_cast<std::int32_t>(pos + half) >> 12;
-    i = i < 0 ? 0 : (i > last ? last : i);
-    j = j < 0 ? 0 : (j > last ? last : j);
-    k = k < 0 ? 0 : (k > last ? last : k);
-    return (sample.data[i] >> 1) + (sample.data[j] >> 2) + (sample.data[k] >> 2);
 }
 
 void ModPlayer::mixTracks(std::int8_t* buffer, int count)

@@ -1,7 +1,8 @@
 // ModPlayer: loads a module of the 31-sample, four-channel MOD layout and
 // plays it through the mixer's premix hook: tick by tick it reads pattern
-// rows, applies the effects (ModEffects.cpp) and mixes its four tracks into
-// each buffer with 20.12 fixed-point steps and a three-tap filter.
+// rows, applies the effects (ModEffects.cpp) to the song state and the tracks,
+// and mixes its four tracks into each buffer with 20.12 fixed-point steps and
+// a three-tap filter (TrackMixer.h).
 //
 // Threads: play and stop run on the main thread; everything else runs on the
 // audio thread inside the mixer's callback, with the mixer's mutex held. The
@@ -33,6 +34,20 @@ struct Track {
     std::int32_t retriggerCount;
     std::int32_t delayCount;  // while not 0 the track is not mixed and does not move
     std::int32_t cutCount;
+};
+
+// Where the song is and how fast it goes: what the row reading and the
+// effects share.
+struct SongState {
+    std::uint8_t currentPatternOrder = 0;  // order-table index of the row read next
+    std::uint8_t currentPatternPos = 0;    // row 0..63 read next
+    std::uint8_t currentTick = 0;          // tick within the row; 0 is its first
+    std::uint8_t songSpeed = 6;            // ticks per row
+    std::uint8_t songTempo = 125;          // beats per minute: sets the tick length
+    std::int32_t patternDelay = 0;         // recorded by the pattern delay; nothing reads it
+    std::int32_t patternLoopPos = 0;       // loop start: row in bits 0..7, position in bits 8..15
+    std::int32_t patternLoopCount = -1;    // repetitions left; -1 while no loop runs
+    std::int32_t tickSamplesLeft = 0;      // output samples before the next tick
 };
 
 // Told about every row as it is read: song position and row.
@@ -70,11 +85,9 @@ public:
     void handleNote(int t, std::uint32_t word);
     std::uint16_t findPeriodIndex(std::uint16_t period, std::uint8_t finetune);
     void mixTracks(std::int8_t* buffer, int count);
-    static int filteredSampleAt(const SampleInfo& sample, std::uint32_t pos, std::uint32_t step);
+    // Runs the track's effect for one tick: its first-tick part on a row's
+    // first tick, its later-tick part on the others.
     void handleEffect(int t, bool laterTick);
-    void applyVolumeSlide(int t, int delta);
-    void applyVibrato(int t);
-    void applyPortamento(int t);
 
     // Called on the audio thread for every row read; set it before play.
     void setRowListener(RowListener listener, void* userData);
@@ -84,31 +97,20 @@ public:
     bool playing() const { return _playing; }
     const ModInfo& modInfo() const { return _modInfo; }
     const Track& track(int t) const { return _tracks[t]; }
-    int currentPatternOrder() const { return _currentPatternOrder; }
-    int currentPatternPos() const { return _currentPatternPos; }
-    int currentTick() const { return _currentTick; }
-    int songSpeed() const { return _songSpeed; }
-    int songTempo() const { return _songTempo; }
-    int patternDelay() const { return _patternDelay; }
-    int tickSamplesLeft() const { return _tickSamplesLeft; }
+    int currentPatternOrder() const { return _song.currentPatternOrder; }
+    int currentPatternPos() const { return _song.currentPatternPos; }
+    int currentTick() const { return _song.currentTick; }
+    int songSpeed() const { return _song.songSpeed; }
+    int songTempo() const { return _song.songTempo; }
+    int patternDelay() const { return _song.patternDelay; }
+    int tickSamplesLeft() const { return _song.tickSamplesLeft; }
 
 private:
-    friend class ModEffects;
-
     void resetSong();
-    void setRate(Track& tk, int period);
     void render(std::int8_t* buffer, int length);
 
     ModInfo _modInfo;
-    std::uint8_t _currentPatternOrder;
-    std::uint8_t _currentPatternPos;
-    std::uint8_t _currentTick;
-    std::uint8_t _songSpeed;
-    std::uint8_t _songTempo;
-    std::int32_t _patternDelay;
-    std::int32_t _patternLoopPos;
-    std::int32_t _patternLoopCount;
-    std::int32_t _tickSamplesLeft;
+    SongState _song;
     bool _playing;
     Track _tracks[NUM_TRACKS];
     Mixer* _mixer;

@@ -17,7 +17,6 @@
 #endif
 
 #include "audio/Mixer.h"
-#include "audio/ModPlayer.h"
 
 namespace {
 
@@ -263,6 +262,19 @@ std::atomic<TableReads>& readsInUse()
 
 }  // namespace
 
+int filteredSampleAt(const SampleInfo& sample, std::uint32_t pos, std::uint32_t step)
+{
+    const int last = static_cast<int>(sample.len) - 1;
+    const std::uint32_t half = step >> 1;
+    int i = static_cast<std::int32_t>(pos) >> 12;
+    int j = static_cast<std::int32_t>(pos - half) >> 12;
+    int k = static_cast<std::int32_t>(pos + half) >> 12;
+    i = i < 0 ? 0 : (i > last ? last : i);
+    j = j < 0 ? 0 : (j > last ? last : j);
+    k = k < 0 ? 0 : (k > last ? last : k);
+    return (sample.data[i] >> 1) + (sample.data[j] >> 2) + (sample.data[k] >> 2);
+}
+
 void buildFilterTable(const SampleInfo& sample, std::int8_t* table)
 {
     const int last = static_cast<int>(sample.len) - 1;
@@ -290,7 +302,7 @@ std::uint32_t mixSpan(std::int8_t* out, int n, std::uint32_t pos, std::uint32_t 
         return pos + static_cast<std::uint32_t>(n) * step;
     if (table == nullptr || step >= 8192) {
         for (; n > 0; --n, ++out, pos += step)
-            addScaled(out, ModPlayer::filteredSampleAt(sample, pos, step), volume);
+            addScaled(out, filteredSampleAt(sample, pos, step), volume);
         return pos;
     }
 #if defined(QB_SHUFFLED_READS)

@@ -1,6 +1,6 @@
 // The inner loop of the module player: one track's stretch of output bytes,
 // the three-tap filter, the volume and the clamped add, exactly as
-// ModPlayer::filteredSampleAt and Mixer::addClamped define them, but fast.
+// filteredSampleAt (below) and Mixer::addClamped define them, but fast.
 //
 // For steps below 8192 (every period of the table, vibrato included) the
 // filter's outer taps lie at most one byte from the middle one, so a table
@@ -25,6 +25,11 @@
 
 // Entries of the filter table per sample byte.
 constexpr int FILTER_TAPS = 4;
+
+// The filtered value of one output byte, the definition mixSpan keeps to:
+// half the byte at pos plus a quarter of each of the bytes half a step
+// before and after it, indices limited to the sample.
+int filteredSampleAt(const SampleInfo& sample, std::uint32_t pos, std::uint32_t step);
 
 // Fills table (FILTER_TAPS * sample.len bytes) from the sample's bytes.
 void buildFilterTable(const SampleInfo& sample, std::int8_t* table);

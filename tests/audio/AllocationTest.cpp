@@ -8,6 +8,7 @@
 #include <new>
 
 #include "PlayerFixture.h"
+#include "audio/ModEffectNumbers.h"
 
 namespace {
 
@@ -79,19 +80,31 @@ TEST(Allocation, NoneOnTheAudioPathInSteadyState)
     mod.sample(2).data = flat(800, -30);
     // Every handled effect family, on all tracks, rows that loop for ever.
     const ModNote notes[] = {
-        {1, 428, 0x0, 0x47}, {2, 214, 0x1, 0x02}, {1, 320, 0x2, 0x01}, {2, 160, 0x3, 0x04},
-        {1, 428, 0x4, 0x48}, {0, 0, 0x5, 0x11},   {0, 0, 0x6, 0x21},   {1, 254, 0x9, 0x01},
-        {0, 0, 0xA, 0x12},   {1, 302, 0xC, 0x30}, {0, 0, 0xE, 0x12},   {0, 0, 0xE, 0x92},
-        {2, 339, 0xE, 0xC3}, {1, 381, 0xE, 0xD1}, {0, 0, 0xE, 0xA1},   {0, 0, 0xE, 0xE1},
+        {1, 428, EFFECT_ARPEGGIO, 0x47},
+        {2, 214, EFFECT_SLIDE_UP, 0x02},
+        {1, 320, EFFECT_SLIDE_DOWN, 0x01},
+        {2, 160, EFFECT_TONE_PORTAMENTO, 0x04},
+        {1, 428, EFFECT_VIBRATO, 0x48},
+        {0, 0, EFFECT_TONE_PORTAMENTO_VOLUME_SLIDE, 0x11},
+        {0, 0, EFFECT_VIBRATO_VOLUME_SLIDE, 0x21},
+        {1, 254, EFFECT_SAMPLE_OFFSET, 0x01},
+        {0, 0, EFFECT_VOLUME_SLIDE, 0x12},
+        {1, 302, EFFECT_SET_VOLUME, 0x30},
+        {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_FINE_SLIDE_UP, 2)},
+        {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_RETRIGGER, 2)},
+        {2, 339, EFFECT_EXTENDED, extendedParam(EXTENDED_NOTE_CUT, 3)},
+        {1, 381, EFFECT_EXTENDED, extendedParam(EXTENDED_NOTE_DELAY, 1)},
+        {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_FINE_VOLUME_UP, 1)},
+        {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_DELAY, 1)},
     };
     for (int p = 0; p < 2; ++p)
         for (int r = 0; r < 64; ++r)
             for (int t = 0; t < 4; ++t)
                 mod.cell(p, r, t) = notes[(r * 4 + t + p) % 16];
-    mod.cell(0, 0, 3) = {1, 428, 0xE, 0x60};
-    mod.cell(1, 63, 3) = {0, 0, 0xB, 0x00};  // back to the start: never ends
-    mod.cell(0, 32, 2) = {0, 0, 0xF, 0x03};
-    mod.cell(1, 10, 2) = {0, 0, 0xF, 0x90};
+    mod.cell(0, 0, 3) = {1, 428, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 0)};
+    mod.cell(1, 63, 3) = {0, 0, EFFECT_POSITION_JUMP, 0x00};  // back to the start: never ends
+    mod.cell(0, 32, 2) = {0, 0, EFFECT_SPEED_OR_TEMPO, 0x03};
+    mod.cell(1, 10, 2) = {0, 0, EFFECT_SPEED_OR_TEMPO, 0x90};
     h.rows.reserve(100000);  // the harness's own record of rows
     h.play(mod);
     std::vector<std::int8_t> buffer(2048);

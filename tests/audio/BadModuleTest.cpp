@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayerFixture.h"
+#include "audio/ModEffectNumbers.h"
 #include "support/CaseName.h"
 
 namespace {
@@ -73,19 +74,23 @@ TEST_P(Hostile, PlaysWithoutFault)
 }
 
 const HostileCase kHostile[] = {
-    {"period_on_a_track_that_never_had_a_sample", {{0, {0, 428, 0, 0}}, {1, {0, 0, 0x4, 0x8F}}}, 100, 0, 0},
+    {"period_on_a_track_that_never_had_a_sample", {{0, {0, 428, 0, 0}}, {1, {0, 0, EFFECT_VIBRATO, 0x8F}}},
+     100, 0, 0},
     {"sample_number_above_31", {{0, {0x25, 428, 0, 0}}, {1, {0xFF, 0, 0, 0}}}, 100, 0, 0},
     {"rate_0_sample_without_any_period", {{0, {1, 0, 0, 0}}}, 100, 0, 0},
-    {"vibrato_without_a_period", {{0, {1, 0, 0x4, 0xFF}}}, 100, 0, 0},
-    {"arpeggio_without_a_period", {{0, {1, 0, 0x0, 0xFF}}}, 100, 0, 0},
-    {"portamento_to_no_target", {{0, {1, 428, 0x3, 0xFF}}}, 100, 50, 50},
+    {"vibrato_without_a_period", {{0, {1, 0, EFFECT_VIBRATO, 0xFF}}}, 100, 0, 0},
+    {"arpeggio_without_a_period", {{0, {1, 0, EFFECT_ARPEGGIO, 0xFF}}}, 100, 0, 0},
+    {"portamento_to_no_target", {{0, {1, 428, EFFECT_TONE_PORTAMENTO, 0xFF}}}, 100, 50, 50},
     {"sample_of_length_0_with_a_loop", {{0, {1, 428, 0, 0}}}, 0, 0, 200},
-    {"offset_past_the_end_of_a_loop", {{0, {1, 113, 0x9, 0xFF}}}, 100, 10, 90},
-    {"offset_far_past_a_tiny_loop", {{0, {1, 113, 0x9, 0xFF}}}, 8, 2, 6},
+    {"offset_past_the_end_of_a_loop", {{0, {1, 113, EFFECT_SAMPLE_OFFSET, 0xFF}}}, 100, 10, 90},
+    {"offset_far_past_a_tiny_loop", {{0, {1, 113, EFFECT_SAMPLE_OFFSET, 0xFF}}}, 8, 2, 6},
     {"one_byte_sample", {{0, {1, 113, 0, 0}}}, 1, 0, 0},
-    {"speed_0_then_break", {{0, {1, 428, 0xF, 0x00}}, {1, {0, 0, 0xD, 0x00}}}, 100, 0, 0},
-    {"retrigger_every_tick", {{0, {1, 428, 0xE, 0x91}}}, 100, 0, 0},
-    {"loop_count_without_end_marker", {{5, {0, 0, 0xE, 0x6F}}}, 100, 0, 0},
+    {"speed_0_then_break",
+     {{0, {1, 428, EFFECT_SPEED_OR_TEMPO, 0x00}}, {1, {0, 0, EFFECT_PATTERN_BREAK, 0x00}}}, 100, 0, 0},
+    {"retrigger_every_tick", {{0, {1, 428, EFFECT_EXTENDED, extendedParam(EXTENDED_RETRIGGER, 1)}}}, 100, 0,
+     0},
+    {"loop_count_without_end_marker",
+     {{5, {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 15)}}}, 100, 0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Hostile, testing::ValuesIn(kHostile), CaseName());
@@ -104,7 +109,7 @@ TEST_P(Truncated, PlaysWhatIsThere)
     mod.sample(1).repeatLen = 500;
     mod.sample(2).data = flat(300, -40);
     for (int r = 0; r < 64; ++r)
-        mod.cell(r % 2, r, r % 4) = {static_cast<std::uint8_t>(1 + r % 2), 428, 0x4, 0x44};
+        mod.cell(r % 2, r, r % 4) = {static_cast<std::uint8_t>(1 + r % 2), 428, EFFECT_VIBRATO, 0x44};
     std::vector<std::uint8_t> bytes = mod.bytes();
     bytes.resize(std::min(bytes.size(), static_cast<size_t>(GetParam())));
     PlayerHarness h;
@@ -121,7 +126,7 @@ TEST(BadModule, EveryOrderNamingTheHighestPattern)
     mod.songLength = 127;
     for (int i = 0; i < 128; ++i)
         mod.orders[i] = 255;
-    mod.cell(255, 0, 0) = {0, 0, 0xD, 0x63};  // row 0, then row 63 of the next position
+    mod.cell(255, 0, 0) = {0, 0, EFFECT_PATTERN_BREAK, 0x63};  // row 0, then row 63 of the next position
     const std::vector<std::uint8_t> bytes = mod.bytes();
     EXPECT_EQ(1084u + 256u * 1024u, bytes.size());
     PlayerHarness h;

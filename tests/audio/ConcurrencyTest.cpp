@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "PlayerFixture.h"
+#include "audio/ModEffectNumbers.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ TEST(Concurrency, PlayAndStopWhileBuffersAreFilled)
     mod.sample(1).data = flat(2000, 20);
     mod.sample(1).repeatLen = 2000;
     mod.cell(0, 0, 0) = {1, 428, 0, 0};
-    mod.cell(0, 2, 1) = {0, 0, 0xB, 0x01};  // ends soon: Ended and Playing both met
+    mod.cell(0, 2, 1) = {0, 0, EFFECT_POSITION_JUMP, 0x01};  // ends soon: Ended and Playing both met
     writeBytes(h.dir, "song.mod", mod.bytes());
     std::atomic<bool> done{false};
     std::thread audioThread([&] {

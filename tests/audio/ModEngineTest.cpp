@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "PlayerFixture.h"
+#include "audio/ModEffectNumbers.h"
 #include "audio/ModTables.h"
 #include "support/CaseName.h"
 
@@ -72,7 +73,7 @@ TEST_P(Tempo, ChangeTakesEffectAtTheNextBuffer)
 {
     PlayerHarness h;
     ModBuilder mod;
-    mod.cell(0, 0, 0) = {0, 0, 0xF, static_cast<std::uint8_t>(GetParam().tempo)};
+    mod.cell(0, 0, 0) = {0, 0, EFFECT_SPEED_OR_TEMPO, static_cast<std::uint8_t>(GetParam().tempo)};
     h.play(mod);
     h.render(2048);
     EXPECT_EQ(GetParam().tempo, h.player.songTempo());
@@ -156,22 +157,32 @@ TEST_P(Sequence, RowsPlayed)
 }
 
 const SequenceCase kSequences[] = {
-    {"B02_jumps_to_position_2", 3, {{{0, 3}, {0, 0, 0xB, 0x02}}}, rowRange(0, 0, 3) + rowRange(2, 0, 63), true},
-    {"B05_past_the_song_ends_it", 3, {{{0, 3}, {0, 0, 0xB, 0x05}}}, rowRange(0, 0, 3), true},
-    {"B03_at_the_song_length_ends_it", 3, {{{1, 0}, {0, 0, 0xB, 0x03}}}, rowRange(0, 0, 63) + Rows{{1, 0}}, true},
-    {"D12_breaks_to_row_12", 2, {{{0, 5}, {0, 0, 0xD, 0x12}}}, rowRange(0, 0, 5) + rowRange(1, 12, 63), true},
-    {"D99_above_63_breaks_to_row_63", 2, {{{0, 5}, {0, 0, 0xD, 0x99}}}, rowRange(0, 0, 5) + Rows{{1, 63}}, true},
-    {"D05_in_row_63_skips_a_position", 3, {{{0, 63}, {0, 0, 0xD, 0x05}}},
+    {"B02_jumps_to_position_2", 3, {{{0, 3}, {0, 0, EFFECT_POSITION_JUMP, 0x02}}},
+     rowRange(0, 0, 3) + rowRange(2, 0, 63), true},
+    {"B05_past_the_song_ends_it", 3, {{{0, 3}, {0, 0, EFFECT_POSITION_JUMP, 0x05}}}, rowRange(0, 0, 3), true},
+    {"B03_at_the_song_length_ends_it", 3, {{{1, 0}, {0, 0, EFFECT_POSITION_JUMP, 0x03}}},
+     rowRange(0, 0, 63) + Rows{{1, 0}}, true},
+    {"D12_breaks_to_row_12", 2, {{{0, 5}, {0, 0, EFFECT_PATTERN_BREAK, 0x12}}},
+     rowRange(0, 0, 5) + rowRange(1, 12, 63), true},
+    {"D99_above_63_breaks_to_row_63", 2, {{{0, 5}, {0, 0, EFFECT_PATTERN_BREAK, 0x99}}},
+     rowRange(0, 0, 5) + Rows{{1, 63}}, true},
+    {"D05_in_row_63_skips_a_position", 3, {{{0, 63}, {0, 0, EFFECT_PATTERN_BREAK, 0x05}}},
      rowRange(0, 0, 63) + rowRange(2, 5, 63), true},
-    {"D00_in_row_63_of_the_last_position_ends", 1, {{{0, 63}, {0, 0, 0xD, 0x00}}}, rowRange(0, 0, 63), true},
-    {"E6x_loop_twice", 1, {{{0, 10}, {0, 0, 0xE, 0x60}}, {{0, 20}, {0, 0, 0xE, 0x62}}},
+    {"D00_in_row_63_of_the_last_position_ends", 1, {{{0, 63}, {0, 0, EFFECT_PATTERN_BREAK, 0x00}}},
+     rowRange(0, 0, 63), true},
+    {"E6x_loop_twice", 1,
+     {{{0, 10}, {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 0)}},
+     {{0, 20}, {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 2)}}},
      rowRange(0, 0, 20) + rowRange(0, 11, 20) + rowRange(0, 11, 20) + rowRange(0, 21, 63), true},
-    {"E6x_without_start_loops_from_row_0", 1, {{{0, 3}, {0, 0, 0xE, 0x61}}},
+    {"E6x_without_start_loops_from_row_0", 1,
+     {{{0, 3}, {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 1)}}},
      rowRange(0, 0, 3) + rowRange(0, 0, 63), true},
     {"E6x_start_in_row_63_loops_from_the_next_position", 2,
-     {{{0, 63}, {0, 0, 0xE, 0x60}}, {{1, 1}, {0, 0, 0xE, 0x61}}},
+     {{{0, 63}, {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 0)}},
+      {{1, 1}, {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 1)}}},
      rowRange(0, 0, 63) + rowRange(1, 0, 1) + rowRange(1, 0, 63), true},
-    {"B00_loops_the_song", 2, {{{1, 0}, {0, 0, 0xB, 0x00}}}, rowRange(0, 0, 63) + Rows{{1, 0}} + rowRange(0, 0, 3),
+    {"B00_loops_the_song", 2, {{{1, 0}, {0, 0, EFFECT_POSITION_JUMP, 0x00}}},
+     rowRange(0, 0, 63) + Rows{{1, 0}} + rowRange(0, 0, 3),
      false},
 };
 
@@ -186,7 +197,7 @@ TEST(ModEngine, SpeedChangesCountTicksPerRow)
     for (const Case c : {Case{0x01, 1}, Case{0x03, 3}, Case{0x1F, 31}, Case{0x00, 256}}) {
         PlayerHarness h;
         ModBuilder mod;
-        mod.cell(0, 0, 2) = {0, 0, 0xF, static_cast<std::uint8_t>(c.param)};
+        mod.cell(0, 0, 2) = {0, 0, EFFECT_SPEED_OR_TEMPO, static_cast<std::uint8_t>(c.param)};
         h.play(mod);
         for (int t = 0; t < c.ticks; ++t)
             h.player.handleTick();
@@ -200,7 +211,7 @@ TEST(ModEngine, EExRecordsThePatternDelayWithoutChangingRowTiming)
 {
     PlayerHarness h;
     ModBuilder mod;
-    mod.cell(0, 0, 3) = {0, 0, 0xE, 0xE3};
+    mod.cell(0, 0, 3) = {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_DELAY, 3)};
     h.play(mod);
     for (int t = 0; t < 6; ++t)
         h.player.handleTick();
@@ -382,7 +393,7 @@ TEST(ModEngine, NoteDelayStartsTheNoteLateFromItsBeginning)
     for (int i = 0; i < 1000; ++i)
         ramp.push_back(static_cast<std::int8_t>(i % 100));
     mod.sample(1).data = ramp;
-    mod.cell(0, 0, 0) = {1, 428, 0xE, 0xD2};
+    mod.cell(0, 0, 0) = {1, 428, EFFECT_EXTENDED, extendedParam(EXTENDED_NOTE_DELAY, 2)};
     h.play(mod);
     const std::vector<std::int8_t> out = h.render(2048);
     EXPECT_EQ(std::vector<std::int8_t>(882, 0), std::vector<std::int8_t>(out.begin(), out.begin() + 882));
@@ -399,8 +410,8 @@ TEST(ModEngine, UnhandledEffectsWarnOnEveryTickOfEveryTrack)
     PlayerHarness h;
     ModBuilder mod;
     for (int t = 0; t < 4; ++t)
-        mod.cell(0, 0, t) = {0, 0, 0x7, 0x12};
-    mod.cell(0, 1, 0) = {0, 0, 0xE, 0x34};
+        mod.cell(0, 0, t) = {0, 0, EFFECT_TREMOLO, 0x12};
+    mod.cell(0, 1, 0) = {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_GLISSANDO, 4)};
     h.play(mod);
     testing::internal::CaptureStderr();
     for (int t = 0; t < 6; ++t)
@@ -418,7 +429,7 @@ TEST(ModEngine, CallStackIsBalancedAfterTicks)
 {
     PlayerHarness h;
     ModBuilder mod;
-    mod.cell(0, 0, 0) = {0, 0, 0xE, 0x60};
+    mod.cell(0, 0, 0) = {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 0)};
     h.play(mod);
     const int depth = Abortable::thread_record().stack.depth();
     for (int i = 0; i < 20; ++i)

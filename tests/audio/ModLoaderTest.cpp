@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "PlayerFixture.h"
+#include "audio/ModEffectNumbers.h"
 #include "support/CaseName.h"
 #include "support/ChildProcess.h"
 #include "support/StuckFifo.h"
@@ -35,7 +36,7 @@ TEST_F(ModLoader, ReadsNamesHeadersOrdersPatternsAndSamples)
     mod.sample(1).repeatPos = 2;
     mod.sample(1).repeatLen = 4;
     mod.sample(3).data = {5, 6};  // sample 2 has length 0: sample 3's bytes follow directly
-    mod.cell(5, 63, 3) = {2, 428, 0xF, 0x06};
+    mod.cell(5, 63, 3) = {2, 428, EFFECT_SPEED_OR_TEMPO, 0x06};
     h.play(mod);
     ASSERT_TRUE(h.player.playing());
     const ModInfo& info = h.player.modInfo();
@@ -270,7 +271,7 @@ TEST_F(ModLoader, StopRemovesTheHookAndFreesTheModule)
 TEST_F(ModLoader, PlayFromTheEndedStateLoadsTheNewModule)
 {
     ModBuilder first;
-    first.cell(0, 0, 0) = {0, 0, 0xB, 0x05};  // jump past the end: the song ends at once
+    first.cell(0, 0, 0) = {0, 0, EFFECT_POSITION_JUMP, 0x05};  // jump past the end: the song ends at once
     h.play(first);
     h.render(64);
     ASSERT_FALSE(h.player.playing());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/ModEffectNumbers.h"
 #include "support/ModBuilder.h"
 
 namespace {
@@ -25,7 +26,7 @@ TEST(ModWriter, WritesTheLoaderLayout)
     first.repeatPos = 2;
     first.repeatLen = 2;
     mod.sample(31).data = {-1, -2};
-    mod.cell(2, 63, 3) = {0x1F, 0x3AB, 0xC, 0x40};
+    mod.cell(2, 63, 3) = {0x1F, 0x3AB, EFFECT_SET_VOLUME, 0x40};
 
     const std::vector<std::uint8_t> bytes = mod.bytes();
     ASSERT_EQ(1084u + 3 * 1024 + 4 + 2, bytes.size());

@@ -60,7 +60,7 @@ void expectDefinition(const Span& s, const std::string& what)
     std::uint32_t p = s.pos;
     for (int i = 0; i < s.n; ++i, p += s.step)
         Mixer::addClamped(&expected[static_cast<size_t>(i)],
-                          (ModPlayer::filteredSampleAt(sample, p, s.step) * s.volume) / 64);
+                          (filteredSampleAt(sample, p, s.step) * s.volume) / 64);
 
     std::vector<std::int8_t> fast = s.out;
     EXPECT_EQ(p, mixSpan(fast.data(), s.n, s.pos, s.step, sample, table.data(), s.volume)) << what;

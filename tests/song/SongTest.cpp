@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "audio/Mixer.h"
+#include "audio/ModEffectNumbers.h"
 #include "audio/ModPlayer.h"
 #include "audio/ModTables.h"
 #include "audio/OfflineAudio.h"
@@ -154,7 +155,7 @@ TEST_F(SongTest, NotesStayInThePeriodTable)
                 }
                 EXPECT_NE(-1, noteIndex[t]) << "period " << cell.period << " at " << row.first << "/" << row.second;
             }
-            if (cell.effect == 0 && cell.param != 0) {
+            if (cell.effect == EFFECT_ARPEGGIO && cell.param != 0) {
                 ASSERT_NE(-1, noteIndex[t]) << "arpeggio without a note at " << row.first << "/" << row.second;
                 const int highest = std::max(cell.param >> 4, cell.param & 0x0F);
                 EXPECT_LT(noteIndex[t] + highest, PERIODS_PER_ROW)
@@ -197,26 +198,26 @@ TEST_P(SongEffectTest, IsPlayed)
 }
 
 const EffectCase EFFECTS[] = {
-    {"arpeggio", 0x0, -1, 1, 255},
-    {"slide_up", 0x1, -1, 1, 255},
-    {"slide_down", 0x2, -1, 1, 255},
-    {"tone_portamento", 0x3, -1, 0, 255},
-    {"vibrato", 0x4, -1, 0, 255},
-    {"tone_portamento_and_volume_slide", 0x5, -1, 1, 255},
-    {"vibrato_and_volume_slide", 0x6, -1, 1, 255},
-    {"sample_offset", 0x9, -1, 1, 255},
-    {"volume_slide", 0xA, -1, 1, 255},
-    {"set_volume", 0xC, -1, 0, 64},
-    {"pattern_break", 0xD, -1, 0, 255},
-    {"fine_slide_up", 0xE, 0x1, 1, 15},
-    {"fine_slide_down", 0xE, 0x2, 1, 15},
-    {"pattern_loop_start", 0xE, 0x6, 0, 0},
-    {"pattern_loop", 0xE, 0x6, 1, 15},
-    {"fine_volume_slide_down", 0xE, 0xB, 1, 15},
-    {"note_cut", 0xE, 0xC, 1, 15},
-    {"note_delay", 0xE, 0xD, 1, 15},
-    {"speed", 0xF, -1, 1, 31},
-    {"tempo", 0xF, -1, 32, 255},
+    {"arpeggio", EFFECT_ARPEGGIO, -1, 1, 255},
+    {"slide_up", EFFECT_SLIDE_UP, -1, 1, 255},
+    {"slide_down", EFFECT_SLIDE_DOWN, -1, 1, 255},
+    {"tone_portamento", EFFECT_TONE_PORTAMENTO, -1, 0, 255},
+    {"vibrato", EFFECT_VIBRATO, -1, 0, 255},
+    {"tone_portamento_and_volume_slide", EFFECT_TONE_PORTAMENTO_VOLUME_SLIDE, -1, 1, 255},
+    {"vibrato_and_volume_slide", EFFECT_VIBRATO_VOLUME_SLIDE, -1, 1, 255},
+    {"sample_offset", EFFECT_SAMPLE_OFFSET, -1, 1, 255},
+    {"volume_slide", EFFECT_VOLUME_SLIDE, -1, 1, 255},
+    {"set_volume", EFFECT_SET_VOLUME, -1, 0, 64},
+    {"pattern_break", EFFECT_PATTERN_BREAK, -1, 0, 255},
+    {"fine_slide_up", EFFECT_EXTENDED, EXTENDED_FINE_SLIDE_UP, 1, 15},
+    {"fine_slide_down", EFFECT_EXTENDED, EXTENDED_FINE_SLIDE_DOWN, 1, 15},
+    {"pattern_loop_start", EFFECT_EXTENDED, EXTENDED_PATTERN_LOOP, 0, 0},
+    {"pattern_loop", EFFECT_EXTENDED, EXTENDED_PATTERN_LOOP, 1, 15},
+    {"fine_volume_slide_down", EFFECT_EXTENDED, EXTENDED_FINE_VOLUME_DOWN, 1, 15},
+    {"note_cut", EFFECT_EXTENDED, EXTENDED_NOTE_CUT, 1, 15},
+    {"note_delay", EFFECT_EXTENDED, EXTENDED_NOTE_DELAY, 1, 15},
+    {"speed", EFFECT_SPEED_OR_TEMPO, -1, 1, 31},
+    {"tempo", EFFECT_SPEED_OR_TEMPO, -1, 32, 255},
 };
 INSTANTIATE_TEST_SUITE_P(Effects, SongEffectTest, testing::ValuesIn(EFFECTS), CaseName());
 

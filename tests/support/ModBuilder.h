@@ -3,7 +3,7 @@
 //
 //     ModBuilder mod;
 //     mod.sample(1).data = {0, 64, 127, 64};
-//     mod.cell(0, 0, 0) = {1, 428, 0xC, 0x20};
+//     mod.cell(0, 0, 0) = {1, 428, EFFECT_SET_VOLUME, 0x20};
 //     std::vector<std::uint8_t> bytes = mod.bytes();  // edit or truncate at will
 #ifndef QB_TESTS_MODBUILDER_H
 #define QB_TESTS_MODBUILDER_H

@@ -23,37 +23,13 @@
 #include <cstring>
 
 #include "SongInstruments.h"
+#include "audio/ModEffectNumbers.h"
 #include "audio/ModTables.h"
 #include "sys/Assertion.h"
 
 namespace {
 
 enum Channel { CH_DRUMS = 0, CH_BASS = 1, CH_MELODY = 2, CH_HARMONY = 3 };
-
-// Effect numbers and extended-effect commands (high nibble of the parameter).
-enum : std::uint8_t {
-    FX_ARPEGGIO = 0x0,
-    FX_SLIDE_UP = 0x1,
-    FX_SLIDE_DOWN = 0x2,
-    FX_PORTAMENTO = 0x3,
-    FX_VIBRATO = 0x4,
-    FX_PORTAMENTO_VOLUME = 0x5,
-    FX_VIBRATO_VOLUME = 0x6,
-    FX_SAMPLE_OFFSET = 0x9,
-    FX_VOLUME_SLIDE = 0xA,
-    FX_SET_VOLUME = 0xC,
-    FX_PATTERN_BREAK = 0xD,
-    FX_EXTENDED = 0xE,
-    FX_SPEED = 0xF,
-};
-enum : std::uint8_t {
-    EX_FINE_UP = 0x10,
-    EX_FINE_DOWN = 0x20,
-    EX_PATTERN_LOOP = 0x60,
-    EX_FINE_VOLUME_DOWN = 0xB0,
-    EX_NOTE_CUT = 0xC0,
-    EX_NOTE_DELAY = 0xD0,
-};
 
 // A note name such as "A-2" or "C#3" as an index 0..35 into a period row.
 int noteIndex(const char* name)
@@ -211,46 +187,46 @@ int line(PatternWriter& w, int channel, int row, const Articulation& art, const 
         }
         if (std::strcmp(name, "r") == 0) {
             if (art.silenceRests && sounding)
-                w.effect(row, channel, FX_SET_VOLUME, 0);
+                w.effect(row, channel, EFFECT_SET_VOLUME, 0);
             sounding = false;
             vibratoRunning = false;
         } else if (std::strcmp(name, "~") == 0) {
             for (int r = 0; r < length; ++r) {
                 if (vibratoRunning)
-                    w.effect(row + r, channel, FX_VIBRATO, 0);
+                    w.effect(row + r, channel, EFFECT_VIBRATO, 0);
             }
             if (restFollows && vibratoRunning)
-                w.replaceEffect(row + length - 1, channel, FX_VIBRATO_VOLUME, 0x04);
+                w.replaceEffect(row + length - 1, channel, EFFECT_VIBRATO_VOLUME_SLIDE, 0x04);
         } else {
             if (glide) {
                 QB_ASSERT(sounding);
                 ModNote& c = w.cell(row, channel);
                 c.period = notePeriod(name);
-                w.effect(row, channel, FX_PORTAMENTO, art.portamentoSpeed);
+                w.effect(row, channel, EFFECT_TONE_PORTAMENTO, art.portamentoSpeed);
                 // The glide has arrived after two rows; a long note then sings.
                 vibratoRunning = art.vibrato != 0 && length >= art.vibratoFrom;
                 for (int r = 1; r < length; ++r) {
                     if (r >= 2 && vibratoRunning)
-                        w.effect(row + r, channel, FX_VIBRATO, r == 2 ? art.vibrato : 0);
+                        w.effect(row + r, channel, EFFECT_VIBRATO, r == 2 ? art.vibrato : 0);
                     else
-                        w.effect(row + r, channel, FX_PORTAMENTO, 0);
+                        w.effect(row + r, channel, EFFECT_TONE_PORTAMENTO, 0);
                 }
             } else {
                 w.note(row, channel, name, art.sample);
                 vibratoRunning = art.vibrato != 0 && length >= art.vibratoFrom;
                 if (vibratoRunning) {
-                    w.effect(row + 2, channel, FX_VIBRATO, art.vibrato);
+                    w.effect(row + 2, channel, EFFECT_VIBRATO, art.vibrato);
                     for (int r = 3; r < length; ++r)
-                        w.effect(row + r, channel, FX_VIBRATO, 0);
+                        w.effect(row + r, channel, EFFECT_VIBRATO, 0);
                 }
             }
             if (restFollows && art.silenceRests && length > 1) {
                 if (vibratoRunning)
-                    w.replaceEffect(row + length - 1, channel, FX_VIBRATO_VOLUME, 0x04);
+                    w.replaceEffect(row + length - 1, channel, EFFECT_VIBRATO_VOLUME_SLIDE, 0x04);
                 else if (glide)
-                    w.replaceEffect(row + length - 1, channel, FX_PORTAMENTO_VOLUME, 0x04);
+                    w.replaceEffect(row + length - 1, channel, EFFECT_TONE_PORTAMENTO_VOLUME_SLIDE, 0x04);
                 else
-                    w.effect(row + length - 1, channel, FX_VOLUME_SLIDE, 0x04);
+                    w.effect(row + length - 1, channel, EFFECT_VOLUME_SLIDE, 0x04);
             }
             if (slash != nullptr) {
                 QB_ASSERT(std::strlen(slash + 1) == 3);
@@ -278,30 +254,30 @@ void drums(PatternWriter& w, int row, const char* bar)
         case 'S': w.note(r, CH_DRUMS, "C-3", INSTR_SNARE); break;
         case 'g':
             w.note(r, CH_DRUMS, "C-3", INSTR_SNARE);
-            w.effect(r, CH_DRUMS, FX_SAMPLE_OFFSET, 0x06);
+            w.effect(r, CH_DRUMS, EFFECT_SAMPLE_OFFSET, 0x06);
             break;
         case 'f':
             w.note(r, CH_DRUMS, "C-3", INSTR_SNARE);
-            w.effect(r, CH_DRUMS, FX_EXTENDED, EX_NOTE_DELAY | 3);
+            w.effect(r, CH_DRUMS, EFFECT_EXTENDED, extendedParam(EXTENDED_NOTE_DELAY, 3));
             break;
         case 'h': w.note(r, CH_DRUMS, "A-3", INSTR_HAT_CLOSED); break;
         case 'o': w.note(r, CH_DRUMS, "A-3", INSTR_HAT_OPEN); break;
         case 'c':
             w.note(r, CH_DRUMS, "A-3", INSTR_HAT_OPEN);
-            w.effect(r, CH_DRUMS, FX_EXTENDED, EX_NOTE_CUT | 4);
+            w.effect(r, CH_DRUMS, EFFECT_EXTENDED, extendedParam(EXTENDED_NOTE_CUT, 4));
             break;
         case 'C': w.note(r, CH_DRUMS, "C-3", INSTR_CRASH); break;
         case 'T':
             w.note(r, CH_DRUMS, "A-3", INSTR_KICK);
-            w.effect(r, CH_DRUMS, FX_SLIDE_DOWN, 0x03);
+            w.effect(r, CH_DRUMS, EFFECT_SLIDE_DOWN, 0x03);
             break;
         case 'M':
             w.note(r, CH_DRUMS, "E-3", INSTR_KICK);
-            w.effect(r, CH_DRUMS, FX_SLIDE_DOWN, 0x03);
+            w.effect(r, CH_DRUMS, EFFECT_SLIDE_DOWN, 0x03);
             break;
         case 'L':
             w.note(r, CH_DRUMS, "B-2", INSTR_KICK);
-            w.effect(r, CH_DRUMS, FX_SLIDE_DOWN, 0x03);
+            w.effect(r, CH_DRUMS, EFFECT_SLIDE_DOWN, 0x03);
             break;
         case '.': break;
         default: QB_ASSERT(bar[i] == '.');
@@ -314,7 +290,7 @@ void padChord(PatternWriter& w, int row, const Chord& chord, int rows = 16)
 {
     w.note(row, CH_HARMONY, chord.arpeggioBase, INSTR_PAD);
     for (int r = 0; r < rows; ++r)
-        w.effect(row + r, CH_HARMONY, FX_ARPEGGIO, chord.arpeggio);
+        w.effect(row + r, CH_HARMONY, EFFECT_ARPEGGIO, chord.arpeggio);
 }
 
 // A bar of bell stabs on the off-beats, the arpeggio running underneath.
@@ -323,7 +299,7 @@ void bellStabs(PatternWriter& w, int row, const Chord& chord)
     for (int r = 0; r < 16; ++r) {
         if (r % 4 == 2 || r == 15)
             w.note(row + r, CH_HARMONY, chord.stabBase, INSTR_BELL);
-        w.effect(row + r, CH_HARMONY, FX_ARPEGGIO, chord.arpeggio);
+        w.effect(row + r, CH_HARMONY, EFFECT_ARPEGGIO, chord.arpeggio);
     }
 }
 
@@ -359,8 +335,8 @@ void bassBar(PatternWriter& w, int row, const Chord& chord, BassFigure figure)
 void intro1(PatternWriter& w)
 {
     // The player's defaults, stated: speed 6, tempo 125.
-    w.effect(0, CH_DRUMS, FX_SPEED, 6);
-    w.effect(0, CH_MELODY, FX_SPEED, 125);
+    w.effect(0, CH_DRUMS, EFFECT_SPEED_OR_TEMPO, 6);
+    w.effect(0, CH_MELODY, EFFECT_SPEED_OR_TEMPO, 125);
 
     // Open fifths on the pad, breathing: each bar swells in and fades.
     const char* low[4] = {"A-1", "F-1", "C-2", "G-1"};
@@ -369,15 +345,15 @@ void intro1(PatternWriter& w)
         const int row = bar * 16;
         w.note(row, CH_BASS, low[bar], INSTR_PAD);
         w.note(row, CH_HARMONY, high[bar], INSTR_PAD);
-        w.effect(row, CH_BASS, FX_SET_VOLUME, 8);
-        w.effect(row, CH_HARMONY, FX_SET_VOLUME, 6);
+        w.effect(row, CH_BASS, EFFECT_SET_VOLUME, 8);
+        w.effect(row, CH_HARMONY, EFFECT_SET_VOLUME, 6);
         for (int r = 1; r <= 3; ++r) {
-            w.effect(row + r, CH_BASS, FX_VOLUME_SLIDE, 0x10);
-            w.effect(row + r, CH_HARMONY, FX_VOLUME_SLIDE, 0x10);
+            w.effect(row + r, CH_BASS, EFFECT_VOLUME_SLIDE, 0x10);
+            w.effect(row + r, CH_HARMONY, EFFECT_VOLUME_SLIDE, 0x10);
         }
         for (int r = 13; r <= 15; ++r) {
-            w.effect(row + r, CH_BASS, FX_VOLUME_SLIDE, 0x01);
-            w.effect(row + r, CH_HARMONY, FX_VOLUME_SLIDE, 0x01);
+            w.effect(row + r, CH_BASS, EFFECT_VOLUME_SLIDE, 0x01);
+            w.effect(row + r, CH_HARMONY, EFFECT_VOLUME_SLIDE, 0x01);
         }
     }
 
@@ -397,7 +373,7 @@ void intro1(PatternWriter& w)
     line(w, CH_DRUMS, 3, BELL, echo);
     for (int row = 3; row < 64; ++row) {
         if (w.cell(row, CH_DRUMS).sample != 0)
-            w.effect(row, CH_DRUMS, FX_SET_VOLUME, 9);
+            w.effect(row, CH_DRUMS, EFFECT_SET_VOLUME, 9);
     }
 }
 
@@ -426,7 +402,7 @@ void intro2(PatternWriter& w)
     // A riser into the theme: the pad slides up through the last bar.
     w.note(48, CH_HARMONY, "G-2", INSTR_PAD);
     for (int r = 48; r < 64; ++r)
-        w.effect(r, CH_HARMONY, FX_SLIDE_UP, 0x01);
+        w.effect(r, CH_HARMONY, EFFECT_SLIDE_UP, 0x01);
 }
 
 void theme(PatternWriter& w, bool reprise)
@@ -462,7 +438,7 @@ void theme(PatternWriter& w, bool reprise)
             "C-3:6 D-3:2 E-3:4 F-3:2 G-3:2 "
             "E-3:2 ^D-3:10 C-3:2 D-3:2");
         // The third bar's first note lays back by two ticks.
-        w.replaceEffect(32, CH_MELODY, FX_EXTENDED, EX_NOTE_DELAY | 2);
+        w.replaceEffect(32, CH_MELODY, EFFECT_EXTENDED, extendedParam(EXTENDED_NOTE_DELAY, 2));
     }
     padChord(w, 0, AM);
     padChord(w, 16, F);
@@ -496,9 +472,9 @@ void themeAnswer(PatternWriter& w, bool reprise)
         "G#2:2 B-2:2 E-3:10 r:2");
     if (reprise) {
         // A scoop into the high F: it starts flat and bends up in two steps.
-        w.replaceEffect(24, CH_MELODY, FX_EXTENDED, EX_FINE_DOWN | 2);
-        w.effect(25, CH_MELODY, FX_EXTENDED, EX_FINE_UP | 1);
-        w.effect(26, CH_MELODY, FX_EXTENDED, EX_FINE_UP | 1);
+        w.replaceEffect(24, CH_MELODY, EFFECT_EXTENDED, extendedParam(EXTENDED_FINE_SLIDE_DOWN, 2));
+        w.effect(25, CH_MELODY, EFFECT_EXTENDED, extendedParam(EXTENDED_FINE_SLIDE_UP, 1));
+        w.effect(26, CH_MELODY, EFFECT_EXTENDED, extendedParam(EXTENDED_FINE_SLIDE_UP, 1));
     }
     padChord(w, 0, AM);
     padChord(w, 16, F);
@@ -524,10 +500,10 @@ void variation(PatternWriter& w)
         "E-3:3 D-3:3 E-3:2 G-3:4 A-3:2 B-3:2 "
         "A-3:12 G-3:2 E-3:2");
     // The climax note scoops up from just below.
-    w.replaceEffect(48, CH_MELODY, FX_EXTENDED, EX_FINE_DOWN | 2);
-    w.effect(49, CH_MELODY, FX_EXTENDED, EX_FINE_UP | 1);
-    w.replaceEffect(50, CH_MELODY, FX_EXTENDED, EX_FINE_UP | 1);
-    w.replaceEffect(51, CH_MELODY, FX_VIBRATO, 0x62);
+    w.replaceEffect(48, CH_MELODY, EFFECT_EXTENDED, extendedParam(EXTENDED_FINE_SLIDE_DOWN, 2));
+    w.effect(49, CH_MELODY, EFFECT_EXTENDED, extendedParam(EXTENDED_FINE_SLIDE_UP, 1));
+    w.replaceEffect(50, CH_MELODY, EFFECT_EXTENDED, extendedParam(EXTENDED_FINE_SLIDE_UP, 1));
+    w.replaceEffect(51, CH_MELODY, EFFECT_VIBRATO, 0x62);
 
     bellStabs(w, 0, F);
     bellStabs(w, 16, G);
@@ -548,12 +524,12 @@ void variationAnswer(PatternWriter& w)
     // The last bar: the bass holds E and dives, fading, into the break.
     line(w, CH_BASS, 48, BASS, "E-2:2 E-2:2 E-3:2 E-2:2 E-3:8");
     for (int r = 56; r < 64; ++r)
-        w.effect(r, CH_BASS, FX_SLIDE_DOWN, 0x04);
-    w.replaceEffect(61, CH_BASS, FX_VOLUME_SLIDE, 0x08);
-    w.replaceEffect(62, CH_BASS, FX_VOLUME_SLIDE, 0x08);
+        w.effect(r, CH_BASS, EFFECT_SLIDE_DOWN, 0x04);
+    w.replaceEffect(61, CH_BASS, EFFECT_VOLUME_SLIDE, 0x08);
+    w.replaceEffect(62, CH_BASS, EFFECT_VOLUME_SLIDE, 0x08);
     // Loop start for the break: the row counter already names the next
     // pattern's first row when this last row is played.
-    w.replaceEffect(63, CH_BASS, FX_EXTENDED, EX_PATTERN_LOOP | 0);
+    w.replaceEffect(63, CH_BASS, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 0));
 
     line(w, CH_MELODY, 0, LEAD,
         "F-3:3 E-3:3 D-3:2 A-2:6 D-3:2 "
@@ -561,7 +537,7 @@ void variationAnswer(PatternWriter& w)
         "F-3:3 E-3:3 F-3:2 A-3:4 G-3:2 F-3:2 "
         "E-3:4 G#2:2 B-2:2 E-3:6 ^D-3:2");
     // The glide at the end of the phrase also fades the lead out.
-    w.replaceEffect(63, CH_MELODY, FX_PORTAMENTO_VOLUME, 0x06);
+    w.replaceEffect(63, CH_MELODY, EFFECT_TONE_PORTAMENTO_VOLUME_SLIDE, 0x06);
 
     bellStabs(w, 0, DM);
     bellStabs(w, 16, EM);
@@ -581,19 +557,19 @@ void breakdown(PatternWriter& w)
         "A-3:6 G-3:2 F-3:4 C-3:4");
     padChord(w, 0, AM);
     padChord(w, 16, F);
-    w.effect(31, CH_MELODY, FX_EXTENDED, EX_PATTERN_LOOP | 1);
+    w.effect(31, CH_MELODY, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 1));
 
     // The build-up: snare eighths growing louder, then sixteenths and toms,
     // the pad rising, the lead's pickup into the reprise.
     drums(w, 32, "S.S.S.S.S.S.S.S.");
     for (int i = 0; i < 8; ++i)
-        w.effect(32 + 2 * i, CH_DRUMS, FX_SET_VOLUME, static_cast<std::uint8_t>(8 + 2 * i));
+        w.effect(32 + 2 * i, CH_DRUMS, EFFECT_SET_VOLUME, static_cast<std::uint8_t>(8 + 2 * i));
     drums(w, 48, "SSSSSSSSSSSSTTML");
     bassBar(w, 32, G, BASS_EIGHTHS);
     bassBar(w, 48, E, BASS_EIGHTHS);
     w.note(32, CH_HARMONY, "G-2", INSTR_PAD);
     for (int r = 32; r < 48; ++r)
-        w.effect(r, CH_HARMONY, FX_SLIDE_UP, 0x01);
+        w.effect(r, CH_HARMONY, EFFECT_SLIDE_UP, 0x01);
     padChord(w, 48, E);
     line(w, CH_MELODY, 48, LEAD, "r:8 B-2:2 C-3:2 D-3:2 D#3:2");
 }
@@ -614,21 +590,21 @@ void ending(PatternWriter& w)
     w.note(32, CH_HARMONY, "C-3", INSTR_PAD);
 
     // Ritardando: speed 7, 8, then the tempo falls to 90.
-    w.effect(16, CH_DRUMS, FX_SPEED, 7);
-    w.effect(24, CH_BASS, FX_SPEED, 8);
-    w.effect(28, CH_BASS, FX_SPEED, 110);
-    w.effect(32, CH_BASS, FX_SPEED, 100);
-    w.effect(40, CH_DRUMS, FX_SPEED, 90);
+    w.effect(16, CH_DRUMS, EFFECT_SPEED_OR_TEMPO, 7);
+    w.effect(24, CH_BASS, EFFECT_SPEED_OR_TEMPO, 8);
+    w.effect(28, CH_BASS, EFFECT_SPEED_OR_TEMPO, 110);
+    w.effect(32, CH_BASS, EFFECT_SPEED_OR_TEMPO, 100);
+    w.effect(40, CH_DRUMS, EFFECT_SPEED_OR_TEMPO, 90);
 
     // The last chord fades: bass and pad by fine steps, the lead with vibrato.
     for (int r = 33; r < 48; ++r) {
-        w.effect(r, CH_BASS, FX_EXTENDED, EX_FINE_VOLUME_DOWN | 2);
-        w.effect(r, CH_HARMONY, FX_EXTENDED, EX_FINE_VOLUME_DOWN | 1);
+        w.effect(r, CH_BASS, EFFECT_EXTENDED, extendedParam(EXTENDED_FINE_VOLUME_DOWN, 2));
+        w.effect(r, CH_HARMONY, EFFECT_EXTENDED, extendedParam(EXTENDED_FINE_VOLUME_DOWN, 1));
     }
     for (int r = 40; r < 46; ++r)
-        w.replaceEffect(r, CH_MELODY, FX_VIBRATO_VOLUME, 0x01);
+        w.replaceEffect(r, CH_MELODY, EFFECT_VIBRATO_VOLUME_SLIDE, 0x01);
     // Silence has been reached; the song ends here instead of at row 63.
-    w.effect(47, CH_MELODY, FX_PATTERN_BREAK, 0x00);
+    w.effect(47, CH_MELODY, EFFECT_PATTERN_BREAK, 0x00);
 }
 
 }  // namespace
