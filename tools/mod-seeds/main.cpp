@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/ModEffectNumbers.h"
 #include "audio/ModTables.h"
 #include "audio/ModWriter.h"
 
@@ -94,7 +95,7 @@ int main(int argc, char** argv)
         for (int effect = 0; effect < 16; ++effect) {
             for (int x = 0; x < 4 && row < 64; ++x, ++row) {
                 std::uint8_t param = static_cast<std::uint8_t>(x * 0x35 + effect);
-                if (effect == 0xB || effect == 0xD)
+                if (effect == EFFECT_POSITION_JUMP || effect == EFFECT_PATTERN_BREAK)
                     param = 0;
                 s.note(0, row, row % 4, {static_cast<std::uint8_t>(1 + row % 2), period(row), static_cast<std::uint8_t>(effect), param});
             }
@@ -105,19 +106,19 @@ int main(int argc, char** argv)
         Seed s(1, 1);
         s.sample(1, 800, 100, 700, 0, 64);
         for (int x = 0; x < 16; ++x)
-            s.note(0, x * 4, x % 4, {1, period(x + 10), 0xE, static_cast<std::uint8_t>(x << 4 | 2)});
-        s.note(0, 5, 1, {0, 0, 0xE, 0x60});
-        s.note(0, 9, 1, {0, 0, 0xE, 0x63});
+            s.note(0, x * 4, x % 4, {1, period(x + 10), EFFECT_EXTENDED, extendedParam(x, 2)});
+        s.note(0, 5, 1, {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 0)});
+        s.note(0, 9, 1, {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 3)});
         ok &= s.save(dir, "extended.mod");
     }
     {  // Sequencing: jumps, breaks, speed and tempo.
         Seed s(4, 3);
         s.sample(1, 400, 0, 400, 0, 64);
-        s.note(0, 0, 0, {1, 428, 0xF, 0x03});
-        s.note(0, 8, 1, {0, 0, 0xD, 0x32});
-        s.note(1, 40, 2, {0, 0, 0xB, 0x03});
-        s.note(2, 63, 3, {0, 0, 0xD, 0x10});
-        s.note(2, 2, 0, {1, 214, 0xF, 0xA0});
+        s.note(0, 0, 0, {1, 428, EFFECT_SPEED_OR_TEMPO, 0x03});
+        s.note(0, 8, 1, {0, 0, EFFECT_PATTERN_BREAK, 0x32});
+        s.note(1, 40, 2, {0, 0, EFFECT_POSITION_JUMP, 0x03});
+        s.note(2, 63, 3, {0, 0, EFFECT_PATTERN_BREAK, 0x10});
+        s.note(2, 2, 0, {1, 214, EFFECT_SPEED_OR_TEMPO, 0xA0});
         ok &= s.save(dir, "sequence.mod");
     }
     {  // All finetunes, portamento and vibrato across them.
@@ -125,14 +126,14 @@ int main(int argc, char** argv)
         for (int f = 0; f < 16; ++f)
             s.sample(f + 1, 256, 0, 256, static_cast<std::uint8_t>(f), 64);
         for (int r = 0; r < 64; ++r)
-            s.note(0, r, r % 4, {static_cast<std::uint8_t>(1 + r % 16), period(r), static_cast<std::uint8_t>(r % 2 ? 3 : 4), 0x37});
+            s.note(0, r, r % 4, {static_cast<std::uint8_t>(1 + r % 16), period(r), static_cast<std::uint8_t>(r % 2 ? EFFECT_TONE_PORTAMENTO : EFFECT_VIBRATO), 0x37});
         ok &= s.save(dir, "finetune.mod");
     }
     {  // A long sample (length word above 32767) and sample offsets into it.
         Seed s(1, 1);
         s.sample(1, 70000, 60000, 10000, 0, 64);
         for (int r = 0; r < 64; r += 4)
-            s.note(0, r, 0, {1, 856, 0x9, static_cast<std::uint8_t>(r * 4)});
+            s.note(0, r, 0, {1, 856, EFFECT_SAMPLE_OFFSET, static_cast<std::uint8_t>(r * 4)});
         ok &= s.save(dir, "long.mod");
     }
     if (!ok) {
