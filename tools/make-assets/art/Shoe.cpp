@@ -3,15 +3,13 @@
 // frames lace it up: loose lace, two crossings, all crossings with the ends
 // hanging, the bow pulled, the bow tied, and the shoe gleaming, ready to run.
 #include "Art.h"
-#include "Parallel.h"
+#include "ArtConstants.h"
 #include "Toon.h"
+#include "raster/Parallel.h"
 
 #include <cmath>
 
 namespace {
-
-const int kWidth = 216;
-const int kHeight = 140;
 
 const Material kRed = {hex(0xff4a4a), hex(0x8a1030), 18, 0.35f};
 const Material kRedDark = {hex(0xd02838), hex(0x5c0a26), 10, 0.25f};
@@ -63,7 +61,7 @@ void drawLace(Canvas& c, const std::vector<Vec2>& points, float radius = 2.1f)
 
 Canvas draw(const Pose& pose)
 {
-    Canvas c(kWidth, kHeight);
+    Canvas c(kShoeSize.width, kShoeSize.height);
     floorGlow(c, {100, 128}, 96, 10, hex(0x2a1a40));
     if (pose.gleam) {
         // Speed lines behind the heel.

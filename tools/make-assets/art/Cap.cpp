@@ -3,16 +3,14 @@
 // to turn, spinning to a blur as the cap lifts off, hovering at the top of
 // its hop, slowing as it sinks, and landed with the blades still, gleaming.
 #include "Art.h"
-#include "Parallel.h"
+#include "ArtConstants.h"
 #include "Toon.h"
+#include "raster/Parallel.h"
 
 #include <cmath>
 
 namespace {
 
-const int kWidth = 176;
-const int kHeight = 168;
-const float kPi = 3.14159265f;
 const Vec2 kCrown{88, 114};  // the middle of the cap's rim
 const float kDomeX = 62, kDomeY = 52;
 
@@ -36,7 +34,7 @@ struct Pose {
 
 Canvas draw(const Pose& pose)
 {
-    Canvas c(kWidth, kHeight);
+    Canvas c(kCapSize.width, kCapSize.height);
     floorGlow(c, {88, 156}, 74 - pose.lift * 1.6f, 9 - pose.lift * 0.2f, hex(0x2a1a40));
     const Vec2 up{0, -pose.lift};
     const Vec2 crown = kCrown + up;
@@ -44,7 +42,7 @@ Canvas draw(const Pose& pose)
     // The visor, reaching toward us under the rim.
     // The bill points to the front left, as the cap is seen a little from the side.
     const Vec2 visorCentre = crown + Vec2{-24, 3};
-    const Shape visor = intersect(ellipse(visorCentre, 56, 21, -0.08f), rect(0, crown.y - 4, kWidth, kHeight));
+    const Shape visor = intersect(ellipse(visorCentre, 56, 21, -0.08f), rect(0, crown.y - 4, kCapSize.width, kCapSize.height));
     drawPart(c, visor, kVisor, kInk);
     // Stitching along the visor's edge.
     for (int i = 0; i < 15; ++i) {
@@ -57,7 +55,7 @@ Canvas draw(const Pose& pose)
 
     // The dome: panels are wedges of longitude on a half-sphere, turned so
     // that a seam runs down the front.
-    const Shape dome = intersect(ellipse(crown, kDomeX, kDomeY), rect(0, 0, kWidth, crown.y + 2));
+    const Shape dome = intersect(ellipse(crown, kDomeX, kDomeY), rect(0, 0, kCapSize.width, crown.y + 2));
     auto panelAt = [crown](Vec2 p) {
         const float u = (p.x - crown.x) / kDomeX, v = (crown.y - p.y) / kDomeY;
         const float z = std::sqrt(std::max(0.0f, 1 - u * u - v * v));
@@ -92,7 +90,7 @@ Canvas draw(const Pose& pose)
         drawPart(c, polygon(star), kGold, Ink{hex(0x3a1408), 1.4f});
     }
     // The band around the rim.
-    const Shape band = intersect(ellipse(crown, kDomeX + 1, 13), subtract(rect(0, crown.y - 13, kWidth, kHeight),
+    const Shape band = intersect(ellipse(crown, kDomeX + 1, 13), subtract(rect(0, crown.y - 13, kCapSize.width, kCapSize.height),
                                                                           ellipse(crown + Vec2{0, -9}, kDomeX - 2, 12)));
     drawPart(c, band, kBand, Ink{kInk.color, 1.8f});
 

@@ -3,16 +3,13 @@
 // swinging together, the clap with its burst, springing apart into fists, and
 // two thumbs up with a sparkle, which the screen holds.
 #include "Art.h"
-#include "Parallel.h"
+#include "ArtConstants.h"
 #include "Toon.h"
+#include "raster/Parallel.h"
 
 #include <cmath>
 
 namespace {
-
-const int kWidth = 224;
-const int kHeight = 156;
-const float kPi = 3.14159265f;
 
 const Material kGlove = {hex(0xfdfdff), hex(0x8e94d0), 12, 0.35f};
 const Material kCuff = {hex(0xeef0ff), hex(0x7a80c0), 7, 0.3f};
@@ -92,7 +89,7 @@ Shape burstShape(Vec2 centre, float radius, int points)
 
 Canvas draw(const Pose& pose)
 {
-    Canvas c(kWidth, kHeight);
+    Canvas c(kHandsSize.width, kHandsSize.height);
     floorGlow(c, {112, 150}, 100, 8, hex(0x1a2040));
     if (pose.burst > 0) {
         const Vec2 at{112, 54};

@@ -4,16 +4,15 @@
 // heavy lids, eyes wide open as the orbs light up, a hop, the landing squash
 // with a grin, and a wave that the screen holds.
 #include "Art.h"
-#include "Parallel.h"
+#include "ArtConstants.h"
 #include "Glyphs.h"
 #include "Toon.h"
+#include "raster/Parallel.h"
 
 #include <cmath>
 
 namespace {
 
-const int kWidth = 160;
-const int kHeight = 184;
 const float kTop = 12;      // room above the raised antennae
 const Vec2 kFoot{80, 156};  // where the body meets the floor: squash pivot
 
@@ -45,7 +44,7 @@ const Material kTongue = {hex(0xff6a8a), hex(0xa02850), 4, 0.3f};
 
 Canvas draw(const Pose& pose)
 {
-    Canvas c(kWidth, kHeight);
+    Canvas c(kVorkelSize.width, kVorkelSize.height);
     // Everything of the body squashes about the foot point and rises with the hop.
     auto body = [&pose](const Shape& s) {
         return moved(stretched(s, kFoot, pose.squashX, pose.squashY), {0, kTop - pose.hop});
