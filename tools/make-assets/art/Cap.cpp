@@ -8,6 +8,7 @@
 #include "raster/Parallel.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -26,23 +27,35 @@ const Material kBladeB = {hex(0x5ab0ff), hex(0x1a3a9a), 4, 0.5f};
 const Ink kInk = {hex(0x0b0a1e), 2.2f};
 
 struct Pose {
-    float lift = 0;    // pixels above the floor
-    float angle = 0;   // of the propeller, radians
-    float blur = 0;    // 0 sharp blades, 1 a spinning disc
-    bool gleam = false;
+    float lift;   // pixels above the floor
+    float angle;  // of the propeller, radians
+    float blur;   // 0 sharp blades, 1 a spinning disc
+    bool gleam;
 };
 
-Canvas draw(const Pose& pose)
-{
-    Canvas c(kCapSize.width, kCapSize.height);
-    floorGlow(c, {88, 156}, 74 - pose.lift * 1.6f, 9 - pose.lift * 0.2f, hex(0x2a1a40));
-    const Vec2 up{0, -pose.lift};
-    const Vec2 crown = kCrown + up;
+// The frames in play order.
+const Pose kPoses[] = {
+    // lift, angle, blur, gleam
+    {0, 0.15f, 0, false},        // at rest
+    {0, 1.3f, 0.35f, false},     // the propeller starting to turn
+    {6, 2.2f, 1, false},         // spinning to a blur as the cap lifts off
+    {14, 3.4f, 1, false},        // hovering at the top of the hop
+    {6, 2.6f, 0.4f, false},      // slowing as it sinks
+    {0, 0.15f + kPi, 0, true},   // landed, the blades still, gleaming
+};
 
-    // The visor, reaching toward us under the rim.
-    // The bill points to the front left, as the cap is seen a little from the side.
+// The propeller's tip circle, seen from a little above: its radius across.
+const float kReach = 46;
+// The flattening of that circle on the picture.
+const float kTilt = 0.26f;
+
+// The visor, reaching toward us under the rim. The bill points to the front
+// left, as the cap is seen a little from the side.
+void drawVisor(Canvas& c, Vec2 crown)
+{
     const Vec2 visorCentre = crown + Vec2{-24, 3};
-    const Shape visor = intersect(ellipse(visorCentre, 56, 21, -0.08f), rect(0, crown.y - 4, kCapSize.width, kCapSize.height));
+    const Shape visor =
+        intersect(ellipse(visorCentre, 56, 21, -0.08f), rect(0, crown.y - 4, kCapSize.width, kCapSize.height));
     drawPart(c, visor, kVisor, kInk);
     // Stitching along the visor's edge.
     for (int i = 0; i < 15; ++i) {
@@ -52,9 +65,12 @@ Canvas draw(const Pose& pose)
             c.fill(capsule(p, p + Vec2{-std::sin(a) * 3, std::cos(a) * 1.2f}, 0.6f), hex(0xb8ccff));
         }
     }
+}
 
-    // The dome: panels are wedges of longitude on a half-sphere, turned so
-    // that a seam runs down the front.
+// The dome: panels are wedges of longitude on a half-sphere, turned so that a
+// seam runs down the front.
+void drawDome(Canvas& c, Vec2 crown)
+{
     const Shape dome = intersect(ellipse(crown, kDomeX, kDomeY), rect(0, 0, kCapSize.width, crown.y + 2));
     auto panelAt = [crown](Vec2 p) {
         const float u = (p.x - crown.x) / kDomeX, v = (crown.y - p.y) / kDomeY;
@@ -78,64 +94,98 @@ Canvas draw(const Pose& pose)
         }
         c.fill(stroke(seam, 1.1f, 0.5f), hex(0x1a0a26), 0.8f);
     }
-    // A golden star stitched on the front.
-    {
-        std::vector<Vec2> star;
-        const Vec2 at = crown + Vec2{-20, -24};
-        for (int i = 0; i < 10; ++i) {
-            const float a = -kPi / 2 + float(i) * kPi / 5;
-            star.push_back(at + Vec2{std::cos(a), std::sin(a) * 0.9f} * (i % 2 == 0 ? 11.0f : 4.6f));
-        }
-        castShadow(c, polygon(star), {1.5f, 2}, 0.35f);
-        drawPart(c, polygon(star), kGold, Ink{hex(0x3a1408), 1.4f});
-    }
-    // The band around the rim.
-    const Shape band = intersect(ellipse(crown, kDomeX + 1, 13), subtract(rect(0, crown.y - 13, kCapSize.width, kCapSize.height),
-                                                                          ellipse(crown + Vec2{0, -9}, kDomeX - 2, 12)));
-    drawPart(c, band, kBand, Ink{kInk.color, 1.8f});
+}
 
-    // Button, stem and propeller.
-    const Vec2 top = crown + Vec2{0, -kDomeY};
-    drawPart(c, capsule(top, top + Vec2{0, -16}, 2.6f), kGold, Ink{kInk.color, 1.6f});
-    const Vec2 hub = top + Vec2{0, -17};
-    const float reach = 46;
-    if (pose.blur > 0) {
-        // A spinning disc of both blades' colours, with streaks of their edges.
-        const Shape disc = ellipse(hub, reach, reach * 0.26f);
-        c.fill(offset(disc, 1.5f), hex(0x0b0a1e), 0.35f * pose.blur);
-        c.fill(disc, [&](Vec2 p) {
-            const float a = std::atan2((p.y - hub.y) / 0.26f, p.x - hub.x);
-            return mix(kBladeA.lit, kBladeB.lit, 0.5f + 0.5f * std::sin(a * 2 + pose.angle));
-        }, 0.55f * pose.blur);
-        for (int i = 0; i < 3; ++i) {
-            const float a0 = pose.angle + float(i) * 2.1f;
-            std::vector<Vec2> streak;
-            for (const Vec2& q : arc({0, 0}, reach - 4 - float(i) * 6, a0, a0 + 1.4f, 16)) {
-                streak.push_back(hub + Vec2{q.x, q.y * 0.26f});
-            }
-            c.fill(stroke(streak, 1.2f, 0.3f), hex(0xffffff), 0.8f * pose.blur);
+// A golden star stitched on the front.
+void drawStar(Canvas& c, Vec2 crown)
+{
+    std::vector<Vec2> star;
+    const Vec2 at = crown + Vec2{-20, -24};
+    for (int i = 0; i < 10; ++i) {
+        const float a = -kPi / 2 + float(i) * kPi / 5;
+        star.push_back(at + Vec2{std::cos(a), std::sin(a) * 0.9f} * (i % 2 == 0 ? 11.0f : 4.6f));
+    }
+    castShadow(c, polygon(star), {1.5f, 2}, 0.35f);
+    drawPart(c, polygon(star), kGold, Ink{hex(0x3a1408), 1.4f});
+}
+
+// The band around the rim.
+void drawBand(Canvas& c, Vec2 crown)
+{
+    const Shape band =
+        intersect(ellipse(crown, kDomeX + 1, 13), subtract(rect(0, crown.y - 13, kCapSize.width, kCapSize.height),
+                                                          ellipse(crown + Vec2{0, -9}, kDomeX - 2, 12)));
+    drawPart(c, band, kBand, Ink{kInk.color, 1.8f});
+}
+
+// A spinning disc of both blades' colours, with streaks of their edges.
+void drawSpinningDisc(Canvas& c, Vec2 hub, const Pose& pose)
+{
+    const Shape disc = ellipse(hub, kReach, kReach * kTilt);
+    c.fill(offset(disc, 1.5f), hex(0x0b0a1e), 0.35f * pose.blur);
+    c.fill(disc, [&](Vec2 p) {
+        const float a = std::atan2((p.y - hub.y) / kTilt, p.x - hub.x);
+        return mix(kBladeA.lit, kBladeB.lit, 0.5f + 0.5f * std::sin(a * 2 + pose.angle));
+    }, 0.55f * pose.blur);
+    for (int i = 0; i < 3; ++i) {
+        const float a0 = pose.angle + float(i) * 2.1f;
+        std::vector<Vec2> streak;
+        for (const Vec2& q : arc({0, 0}, kReach - 4 - float(i) * 6, a0, a0 + 1.4f, 16)) {
+            streak.push_back(hub + Vec2{q.x, q.y * kTilt});
         }
+        c.fill(stroke(streak, 1.2f, 0.3f), hex(0xffffff), 0.8f * pose.blur);
+    }
+}
+
+// Two blades: their tips run on the flattened circle.
+void drawBlades(Canvas& c, Vec2 hub, float angle)
+{
+    for (int b = 0; b < 2; ++b) {
+        const float a = angle + float(b) * kPi;
+        const Vec2 tip = hub + Vec2{std::cos(a) * kReach, std::sin(a) * kReach * kTilt};
+        const float width = 6 + 3 * std::fabs(std::sin(a));
+        const Shape blade = capsule(hub + (tip - hub) * 0.15f, tip, 3.5f, width);
+        drawPart(c, blade, b == 0 ? kBladeA : kBladeB, kInk);
+    }
+}
+
+// Button on top of the dome, stem and propeller.
+void drawPropeller(Canvas& c, Vec2 top, Vec2 hub, const Pose& pose)
+{
+    drawPart(c, capsule(top, top + Vec2{0, -16}, 2.6f), kGold, Ink{kInk.color, 1.6f});
+    if (pose.blur > 0) {
+        drawSpinningDisc(c, hub, pose);
     }
     if (pose.blur < 1) {
-        // Two blades, seen from a little above: their tips run on a flat ellipse.
-        for (int b = 0; b < 2; ++b) {
-            const float a = pose.angle + float(b) * kPi;
-            const Vec2 tip = hub + Vec2{std::cos(a) * reach, std::sin(a) * reach * 0.26f};
-            const float width = 6 + 3 * std::fabs(std::sin(a));
-            const Shape blade = capsule(hub + (tip - hub) * 0.15f, tip, 3.5f, width);
-            drawPart(c, blade, b == 0 ? kBladeA : kBladeB, kInk);
-        }
+        drawBlades(c, hub, pose.angle);
     }
     drawPart(c, circle(hub, 5.5f), kGold, Ink{kInk.color, 1.8f});
     drawPart(c, circle(top + Vec2{0, 1}, 6), kGold, Ink{kInk.color, 1.8f});
+}
 
+// The downdraft under the hovering cap.
+void drawDowndraft(Canvas& c, float lift)
+{
+    for (int i = -2; i <= 2; ++i) {
+        const Vec2 p{88 + float(i) * 22, 144 - lift * 0.5f + float(i * i)};
+        c.fill(capsule(p, p + Vec2{float(i) * 2, 6 + lift * 0.5f}, 1.4f, 0.5f), hex(0xa8d8ff), clamp01(lift / 10));
+    }
+}
+
+Canvas draw(const Pose& pose)
+{
+    Canvas c(kCapSize.width, kCapSize.height);
+    floorGlow(c, {88, 156}, 74 - pose.lift * 1.6f, 9 - pose.lift * 0.2f, hex(0x2a1a40));
+    const Vec2 crown = kCrown + Vec2{0, -pose.lift};
+    drawVisor(c, crown);
+    drawDome(c, crown);
+    drawStar(c, crown);
+    drawBand(c, crown);
+    const Vec2 top = crown + Vec2{0, -kDomeY};
+    const Vec2 hub = top + Vec2{0, -17};
+    drawPropeller(c, top, hub, pose);
     if (pose.lift > 0) {
-        // The downdraft under the hovering cap.
-        for (int i = -2; i <= 2; ++i) {
-            const Vec2 p{88 + float(i) * 22, 144 - pose.lift * 0.5f + float(i * i)};
-            c.fill(capsule(p, p + Vec2{float(i) * 2, 6 + pose.lift * 0.5f}, 1.4f, 0.5f), hex(0xa8d8ff),
-                   clamp01(pose.lift / 10));
-        }
+        drawDowndraft(c, pose.lift);
     }
     if (pose.gleam) {
         sparkle(c, crown + Vec2{-34, -34}, 20, hex(0xffffff));
@@ -148,20 +198,5 @@ Canvas draw(const Pose& pose)
 
 std::vector<Canvas> cap()
 {
-    std::vector<Pose> poses(6);
-    poses[0].angle = 0.15f;
-    poses[1].angle = 1.3f;
-    poses[1].blur = 0.35f;
-    poses[2].angle = 2.2f;
-    poses[2].blur = 1;
-    poses[2].lift = 6;
-    poses[3].angle = 3.4f;
-    poses[3].blur = 1;
-    poses[3].lift = 14;
-    poses[4].angle = 2.6f;
-    poses[4].blur = 0.4f;
-    poses[4].lift = 6;
-    poses[5].angle = 0.15f + kPi;
-    poses[5].gleam = true;
-    return parallelFrames(int(poses.size()), [&poses](int k) { return draw(poses[size_t(k)]); });
+    return parallelFrames(int(std::size(kPoses)), [](int k) { return draw(kPoses[k]); });
 }
