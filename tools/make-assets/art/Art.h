@@ -1,6 +1,6 @@
-// The pictures of the data set, one writer per family of files. Each is called
-// from the main thread and spreads its frames, or a picture's rows, over a few
-// threads (raster/Parallel.h), returning when all of them are done.
+// The pictures of the data set, one writer per family of files. They are
+// called from the main thread; most spread their frames, or a picture's rows,
+// over a few threads (raster/Parallel.h) and return when all are done.
 #ifndef QB_MAKE_ASSETS_ART_H
 #define QB_MAKE_ASSETS_ART_H
 
