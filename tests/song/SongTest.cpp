@@ -5,7 +5,7 @@
 // silent stretch, heavy clipping, a note outside the period table, an effect
 // the song is meant to use that never plays, and output that changes between
 // runs.
-#include "SongModule.h"
+#include "music/SongModule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,16 @@
 // make-assets: writes the program's data set, the pictures and the music, into
 // the directory given as its argument, laid out as the program reads it from its
 // working directory. The output depends on nothing but this program: no clock,
-// no unseeded randomness, so every run writes the same bytes.
+// no unseeded randomness, so every run writes the same bytes. The main thread
+// writes one family of files after another; each family's frames and rows
+// are drawn on a few threads (raster/Parallel.h) that end before the next.
 //
 //   make-assets DIR              the data set
 //   make-assets --previews DOCS  the README's pictures of it (docs/)
 //   make-assets --icons DIR      the program's icons, as a hicolor theme tree
-#include "Art.h"
-#include "Output.h"
-#include "Song.h"
+#include "art/Art.h"
+#include "music/SongModule.h"
+#include "raster/Output.h"
 #include "sys/Abortable.h"
 
 #include <cstdio>
@@ -34,7 +36,8 @@ int main(int argc, char** argv)
         }
         const Output output(argv[1]);
         writeArt(output);
-        writeSong(output);
+        output.makeDirectory("music");
+        writeSongFile(output.path("music"));
     } catch (const Abortable::Cause& cause) {
         std::fprintf(stderr, "** Error: %s\n", cause.what());
         return 1;

@@ -3,15 +3,14 @@
 // frames lace it up: loose lace, two crossings, all crossings with the ends
 // hanging, the bow pulled, the bow tied, and the shoe gleaming, ready to run.
 #include "Art.h"
-#include "Parallel.h"
+#include "ArtConstants.h"
 #include "Toon.h"
+#include "raster/Parallel.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
-
-const int kWidth = 216;
-const int kHeight = 140;
 
 const Material kRed = {hex(0xff4a4a), hex(0x8a1030), 18, 0.35f};
 const Material kRedDark = {hex(0xd02838), hex(0x5c0a26), 10, 0.25f};
@@ -50,42 +49,57 @@ Vec2 eyelet(int i) { return lerp(Vec2{62, 74}, Vec2{101, 50}, float(i) / 4); }
 Vec2 farSide(int i) { return eyelet(i) + Vec2{6, -7}; }
 
 struct Pose {
-    int crossings = 0;  // pairs of eyelets laced
-    float bow = 0;      // 0 no bow, 0.5 pulled, 1 tied
-    bool hanging = false;
-    bool gleam = false;
+    int crossings;  // pairs of eyelets laced
+    float bow;      // 0 no bow, 0.5 pulled, 1 tied
+    bool hanging;   // the free ends hang at full length
+    bool gleam;
 };
+
+// The frames in play order.
+const Pose kPoses[] = {
+    // crossings, bow, hanging, gleam
+    {0, 0, false, false},     // loose lace
+    {2, 0, false, false},     // two crossings
+    {4, 0, true, false},      // all crossings, the ends hanging
+    {4, 0.5f, false, false},  // the bow pulled
+    {4, 1, false, false},     // the bow tied
+    {4, 1, false, true},      // gleaming, ready to run
+};
+
+// The thinner outline of the panels and the lace.
+const Ink kFineInk = {hex(0x0b0a1e), 1.6f};
 
 void drawLace(Canvas& c, const std::vector<Vec2>& points, float radius = 2.1f)
 {
-    drawPart(c, stroke(points, radius, radius), kLace, Ink{hex(0x0b0a1e), 1.6f});
+    drawPart(c, stroke(points, radius, radius), kLace, kFineInk);
 }
 
-Canvas draw(const Pose& pose)
+// Speed lines behind the heel.
+void drawSpeedLines(Canvas& c)
 {
-    Canvas c(kWidth, kHeight);
-    floorGlow(c, {100, 128}, 96, 10, hex(0x2a1a40));
-    if (pose.gleam) {
-        // Speed lines behind the heel.
-        for (int i = 0; i < 3; ++i) {
-            const float y = 54 + float(i) * 20;
-            c.fill(capsule({198, y}, {214 - float(i % 2) * 4, y}, 2.0f, 0.7f), hex(0x9fd8ff), 0.9f);
-        }
+    for (int i = 0; i < 3; ++i) {
+        const float y = 54 + float(i) * 20;
+        c.fill(capsule({198, y}, {214 - float(i % 2) * 4, y}, 2.0f, 0.7f), hex(0x9fd8ff), 0.9f);
     }
+}
 
-    const Shape body = upper();
+// The upper with its panels (toe cap, heel counter, tongue) and the padded collar.
+void drawUpper(Canvas& c, const Shape& body)
+{
     drawPart(c, body, kRed);
-    // Panels: toe cap, heel counter, tongue.
     const Shape toeCap = intersect(offset(body, -0.5f), ellipse({20, 98}, 36, 26));
-    drawPart(c, toeCap, kWhite, Ink{hex(0x0b0a1e), 1.6f});
+    drawPart(c, toeCap, kWhite, kFineInk);
     const Shape heel = intersect(offset(body, -0.5f), polygon({{152, 108}, {168, 40}, {200, 20}, {200, 108}}));
-    drawPart(c, heel, kRedDark, Ink{hex(0x0b0a1e), 1.6f});
+    drawPart(c, heel, kRedDark, kFineInk);
     const Shape tongue = intersect(offset(body, -0.5f), polygon({{104, 60}, {106, 18}, {140, 18}, {138, 60}}));
-    drawPart(c, tongue, kTongue, Ink{hex(0x0b0a1e), 1.6f});
+    drawPart(c, tongue, kTongue, kFineInk);
     drawPart(c, box({124, 27}, {7, 4}, 1.5f, -0.1f), kWhite, Ink{hex(0x0b0a1e), 1.2f});
-    // The padded collar.
     drawPart(c, stroke(chain({{{139, 40}, {150, 46}, {166, 44}, {181, 36}}}), 4.2f, 4.6f), kNavy);
-    // Stitching along the toe cap and the heel.
+}
+
+// Stitching along the toe cap and the heel.
+void drawStitching(Canvas& c, const Shape& body)
+{
     const Shape inside = offset(body, -3);
     for (int i = 0; i < 12; ++i) {
         const float a = -1.3f + float(i) * 0.2f;
@@ -98,12 +112,18 @@ Canvas draw(const Pose& pose)
         const Vec2 p = lerp(Vec2{156, 100}, Vec2{170, 48}, float(i) / 7) + Vec2{-3, 0};
         c.fill(capsule(p, p + Vec2{0.7f, -2.6f}, 0.6f), hex(0xff8a8a));
     }
-    // The lightning bolt.
+}
+
+void drawBolt(Canvas& c)
+{
     const Shape bolt = polygon({{128, 56}, {150, 56}, {136, 74}, {150, 74}, {112, 100}, {124, 80}, {110, 80}});
     castShadow(c, bolt, {2, 2}, 0.35f);
     drawPart(c, bolt, kGold, Ink{hex(0x3a1408), 1.6f});
+}
 
-    // The sole: white midsole over a rubber outsole with its tread.
+// The sole: white midsole over a rubber outsole with its tread.
+void drawSole(Canvas& c)
+{
     const Shape outsole = polygon(chain({{{10, 108}, {10, 118}, {18, 124}, {34, 124}}, {{34, 124}, {186, 124}},
                                          {{186, 124}, {192, 124}, {193, 112}, {190, 108}}, {{190, 108}, {10, 108}}}));
     drawPart(c, outsole, kRubber);
@@ -115,8 +135,11 @@ Canvas draw(const Pose& pose)
                                          {{188, 116}, {194, 112}, {194, 104}, {190, 100}}, {{190, 100}, {11, 100}}}));
     drawPart(c, midsole, kWhite);
     c.fill(capsule({28, 110}, {184, 110}, 1.1f), hex(0x4a78e0));
+}
 
-    // Eyelets, the far side's seen across the tongue.
+// Eyelets, the far side's seen across the tongue.
+void drawEyelets(Canvas& c)
+{
     for (int i = 0; i < 5; ++i) {
         c.fill(circle(farSide(i), 2.4f), hex(0x4a0a1e));
     }
@@ -124,8 +147,26 @@ Canvas draw(const Pose& pose)
         drawPart(c, circle(eyelet(i), 3.6f), kSilver, Ink{hex(0x0b0a1e), 1.4f});
         c.fill(circle(eyelet(i), 1.5f), hex(0x1a0c20));
     }
+}
 
-    // The lace.
+// Two loops and two short tails from the knot above the top eyelet; k is how
+// far the bow is pulled.
+void drawBow(Canvas& c, Vec2 top, float k)
+{
+    const Vec2 knot = top + Vec2{1, -2};
+    drawLace(c, bezier(knot, knot + Vec2{-10, 14}, knot + Vec2{-6, 20}, knot + Vec2{-2, 24}, 12));
+    drawLace(c, bezier(knot, knot + Vec2{12, 10}, knot + Vec2{12, 18}, knot + Vec2{10, 22}, 12));
+    for (int side = -1; side <= 1; side += 2) {
+        const float s = float(side);
+        const Vec2 tip = knot + Vec2{s * (8 + 10 * k), -10 * k - 2};
+        drawLace(c, bezier(knot, knot + Vec2{s * 4, -14 * k}, tip + Vec2{0, -6 * k}, tip, 16));
+        drawLace(c, bezier(tip, tip + Vec2{s * 2, 6 * k}, knot + Vec2{s * 6, 2}, knot, 16));
+    }
+    drawPart(c, circle(knot, 3.4f), kLace, Ink{hex(0x0b0a1e), 1.4f});
+}
+
+void drawLacing(Canvas& c, const Pose& pose)
+{
     if (pose.crossings == 0) {
         // Threaded through the lowest eyelet only, the rest lying on the floor.
         drawLace(c, bezier(eyelet(0), {50, 90}, {70, 118}, {24, 128}, 30));
@@ -143,19 +184,24 @@ Canvas draw(const Pose& pose)
         drawLace(c, bezier(top, top + Vec2{3, 12}, top + Vec2{-1, 34 * reach}, top + Vec2{5, 57 * reach}, 24));
     }
     if (pose.bow > 0) {
-        const float k = pose.bow;
-        // Two loops and two short tails.
-        const Vec2 knot = top + Vec2{1, -2};
-        drawLace(c, bezier(knot, knot + Vec2{-10, 14}, knot + Vec2{-6, 20}, knot + Vec2{-2, 24}, 12));
-        drawLace(c, bezier(knot, knot + Vec2{12, 10}, knot + Vec2{12, 18}, knot + Vec2{10, 22}, 12));
-        for (int side = -1; side <= 1; side += 2) {
-            const float s = float(side);
-            const Vec2 tip = knot + Vec2{s * (8 + 10 * k), -10 * k - 2};
-            drawLace(c, bezier(knot, knot + Vec2{s * 4, -14 * k}, tip + Vec2{0, -6 * k}, tip, 16));
-            drawLace(c, bezier(tip, tip + Vec2{s * 2, 6 * k}, knot + Vec2{s * 6, 2}, knot, 16));
-        }
-        drawPart(c, circle(knot, 3.4f), kLace, Ink{hex(0x0b0a1e), 1.4f});
+        drawBow(c, top, pose.bow);
     }
+}
+
+Canvas draw(const Pose& pose)
+{
+    Canvas c(kShoeSize.width, kShoeSize.height);
+    floorGlow(c, {100, 128}, 96, 10, hex(0x2a1a40));
+    if (pose.gleam) {
+        drawSpeedLines(c);
+    }
+    const Shape body = upper();
+    drawUpper(c, body);
+    drawStitching(c, body);
+    drawBolt(c);
+    drawSole(c);
+    drawEyelets(c);
+    drawLacing(c, pose);
     if (pose.gleam) {
         sparkle(c, {30, 84}, 24, hex(0xbfe8ff));
         sparkle(c, {134, 58}, 16, hex(0xffe9a0));
@@ -168,16 +214,5 @@ Canvas draw(const Pose& pose)
 
 std::vector<Canvas> shoe()
 {
-    std::vector<Pose> poses(6);
-    poses[1].crossings = 2;
-    poses[2].crossings = 4;
-    poses[2].hanging = true;
-    poses[3].crossings = 4;
-    poses[3].bow = 0.5f;
-    poses[4].crossings = 4;
-    poses[4].bow = 1;
-    poses[5].crossings = 4;
-    poses[5].bow = 1;
-    poses[5].gleam = true;
-    return parallelFrames(int(poses.size()), [&poses](int k) { return draw(poses[size_t(k)]); });
+    return parallelFrames(int(std::size(kPoses)), [](int k) { return draw(kPoses[k]); });
 }

@@ -1,6 +1,7 @@
 // Seeded randomness for the data generator: a SplitMix64 sequence and hashed
 // gradient noise. Everything follows from the seeds written in the code, so every
-// run draws the same stars, dust and nebulae.
+// run draws the same stars, dust and nebulae. A Random belongs to one thread;
+// the noise functions keep no state and may run on any number at once.
 #ifndef QB_MAKE_ASSETS_RANDOM_H
 #define QB_MAKE_ASSETS_RANDOM_H
 

@@ -1,10 +1,12 @@
 // Cartoon rendering for the get-ready items: parts filled with a pillow-shaded
 // material (the shape's distance field read as a rounded height, lit from the
 // upper left), a dark ink outline, contact shadows between parts, and sparkles.
+// Each call paints the canvas it is given, which is its thread's alone while it
+// does (the items draw their frames in parallel, each on its own canvas).
 #ifndef QB_MAKE_ASSETS_TOON_H
 #define QB_MAKE_ASSETS_TOON_H
 
-#include "Canvas.h"
+#include "raster/Canvas.h"
 
 struct Material {
     Color lit;         // colour facing the light

@@ -1,11 +1,12 @@
 // The data set's typeface: a bold, chamfered face drawn from bars, bowls and
 // diagonals on a parametric grid. The font sheet rasterises it at 32 x 32 without
 // antialiasing; the title draws the same letters large, tall and shaded, and its
-// subtitle small, so the whole intro shares one lettering.
+// subtitle small, so the whole intro shares one lettering. No state: callable
+// from any thread.
 #ifndef QB_MAKE_ASSETS_GLYPHS_H
 #define QB_MAKE_ASSETS_GLYPHS_H
 
-#include "Shapes.h"
+#include "raster/Shapes.h"
 
 struct GlyphMetrics {
     float left, top, right, bottom;  // the glyph's box

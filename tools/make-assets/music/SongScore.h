@@ -1,5 +1,6 @@
 // The composition of the intro music: patterns of four tracks and the order in
-// which they play. Runs once, on the data generator's only thread.
+// which they play. Keeps no state between calls: each call fills the score it
+// is given, on the calling thread.
 #ifndef QB_MAKE_ASSETS_SONGSCORE_H
 #define QB_MAKE_ASSETS_SONGSCORE_H
 

@@ -7,17 +7,15 @@
 // sky has them, the nebulae fading in; its last frame is the sky one frame
 // before the loop's first.
 #include "Art.h"
-#include "Parallel.h"
-#include "Random.h"
+#include "ArtConstants.h"
+#include "raster/Parallel.h"
+#include "raster/Random.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-const int kWidth = 704;
-const int kHeight = 480;
-const float kPi = 3.14159265f;
 const int kLoopFrames = 24;
 const int kTransitionFrames = 16;
 const Vec2 kWarpCentre{352, 228};
@@ -67,7 +65,7 @@ std::vector<Star> sky()
     Random random(0x5EED57A25ull);
     std::vector<Star> stars;
     while (stars.size() < 1300) {
-        const Vec2 at{random.range(0, kWidth), random.range(0, kHeight)};
+        const Vec2 at{random.range(0, kScreenSize.width), random.range(0, kScreenSize.height)};
         if (random.uniform() > 0.3f + 0.7f * band(at)) {
             continue;
         }
@@ -94,8 +92,8 @@ std::vector<Star> passingStars()
     Random random(0xFA57B1ull);
     std::vector<Star> stars;
     while (stars.size() < 14000) {
-        const Vec2 at{random.range(-1.6f * kWidth, 2.6f * kWidth), random.range(-1.6f * kHeight, 2.6f * kHeight)};
-        if (at.x >= 0 && at.y >= 0 && at.x < kWidth && at.y < kHeight) {
+        const Vec2 at{random.range(-1.6f * kScreenSize.width, 2.6f * kScreenSize.width), random.range(-1.6f * kScreenSize.height, 2.6f * kScreenSize.height)};
+        if (at.x >= 0 && at.y >= 0 && at.x < kScreenSize.width && at.y < kScreenSize.height) {
             continue;
         }
         Star s;
@@ -117,7 +115,7 @@ std::vector<Glint> glints()
     Random random(0x611D75ull);
     std::vector<Glint> all;
     for (int i = 0; i < 9; ++i) {
-        all.push_back({{random.range(20, kWidth - 20), random.range(20, kHeight - 20)}, float(i) / 9 + random.range(0, 0.05f),
+        all.push_back({{random.range(20, kScreenSize.width - 20), random.range(20, kScreenSize.height - 20)}, float(i) / 9 + random.range(0, 0.05f),
                        random.range(5, 10)});
     }
     return all;
@@ -150,7 +148,7 @@ void splat(Canvas& c, Vec2 p, Color color, float flux, float sigma)
 {
     const int reach = int(std::ceil(sigma * 3));
     const int px = int(std::floor(p.x)), py = int(std::floor(p.y));
-    if (px + reach < 0 || py + reach < 0 || px - reach >= kWidth || py - reach >= kHeight) {
+    if (px + reach < 0 || py + reach < 0 || px - reach >= kScreenSize.width || py - reach >= kScreenSize.height) {
         return;
     }
     float wx[64], wy[64];
@@ -191,9 +189,9 @@ void spikes(Canvas& c, Vec2 p, Color color, float strength, float reach)
 
 Canvas nebulae()
 {
-    Canvas c(kWidth, kHeight);
-    parallelFor(kHeight, [&c](int y) {
-        for (int x = 0; x < kWidth; ++x) {
+    Canvas c(kScreenSize.width, kScreenSize.height);
+    parallelFor(kScreenSize.height, [&c](int y) {
+        for (int x = 0; x < kScreenSize.width; ++x) {
             const Vec2 p{float(x), float(y)};
             // Warped fractal clouds, two hues, cut by darker dust lanes.
             const float wx = p.x + 90 * (fractalNoise(p.x / 260, p.y / 260, 11, 3) - 0.5f);
@@ -205,7 +203,7 @@ Canvas nebulae()
             Color cloud = hex(0x3c1460) * (violet * 0.55f) + hex(0x0c3c58) * (teal * 0.5f) +
                           hex(0x1a1440) * (glow * 0.35f);
             cloud = cloud * (glow * (1 - 0.6f * dust));
-            const float sky = float(y) / kHeight;
+            const float sky = float(y) / kScreenSize.height;
             c.at(x, y) = cloud + mix(hex(0x01010a), hex(0x04020c), sky);
         }
     });
@@ -219,7 +217,7 @@ void streak(Canvas& c, Vec2 tail, Vec2 head, Color color, float flux, float sigm
     float k0 = 0, k1 = 1;
     const Vec2 d = head - tail;
     const float margin = 4;
-    const float lo[2] = {-margin, -margin}, hi[2] = {kWidth + margin, kHeight + margin};
+    const float lo[2] = {-margin, -margin}, hi[2] = {kScreenSize.width + margin, kScreenSize.height + margin};
     const float p[2] = {tail.x, tail.y}, v[2] = {d.x, d.y};
     for (int axis = 0; axis < 2; ++axis) {
         if (std::fabs(v[axis]) < 1e-6f) {
@@ -300,9 +298,9 @@ void bloom(Canvas& c, Vec2 at, Color color, float strength, float radius)
 
 Canvas composed(const Canvas& background, float backgroundLevel)
 {
-    Canvas c(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    Canvas c(kScreenSize.width, kScreenSize.height);
+    for (int y = 0; y < kScreenSize.height; ++y) {
+        for (int x = 0; x < kScreenSize.width; ++x) {
             c.at(x, y) = background.at(x, y) * backgroundLevel;
         }
     }

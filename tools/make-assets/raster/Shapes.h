@@ -2,6 +2,7 @@
 // negative inside) with a bounding box, and the operations that combine them.
 // Distances are exact for the primitives and good approximations after the
 // combinations; antialiasing and the pillow shading only need them near edges.
+// A shape never changes once made, so several threads may ask it at once.
 #ifndef QB_MAKE_ASSETS_SHAPES_H
 #define QB_MAKE_ASSETS_SHAPES_H
 

@@ -1,9 +1,11 @@
-// The pictures of the data set, one writer per family of files.
+// The pictures of the data set, one writer per family of files. They are
+// called from the main thread; most spread their frames, or a picture's rows,
+// over a few threads (raster/Parallel.h) and return when all are done.
 #ifndef QB_MAKE_ASSETS_ART_H
 #define QB_MAKE_ASSETS_ART_H
 
-#include "Canvas.h"
-#include "Output.h"
+#include "raster/Canvas.h"
+#include "raster/Output.h"
 
 #include <vector>
 

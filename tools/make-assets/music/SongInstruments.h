@@ -1,7 +1,7 @@
 // The instruments of the intro music: eight-bit samples synthesised in code,
-// with their loops, default volumes and finetunes. Runs once, on the data
-// generator's only thread; the same bytes on every run (a fixed-seed noise
-// generator, no clock, no environment).
+// with their loops, default volumes and finetunes. Keeps no state between
+// calls (each has its own fixed-seed noise generator; no clock, no
+// environment), so every call, on any thread, makes the same bytes.
 //
 // Tuning: every pitched sample repeats its waveform every 32, 64 or 128 bytes,
 // so that the notes of the score name the same pitches on every instrument

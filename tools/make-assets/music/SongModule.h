@@ -1,6 +1,7 @@
 // The intro music's module file: the instruments of SongInstruments and the
 // score of SongScore in one module record, written through ModWriter. Runs on
-// the data generator's only thread; the same bytes on every run.
+// the generator's main thread after the pictures, and in the song tests; it
+// keeps no state between calls. The same bytes on every run.
 #ifndef QB_MAKE_ASSETS_SONGMODULE_H
 #define QB_MAKE_ASSETS_SONGMODULE_H
 

@@ -1,7 +1,10 @@
 // The data generator's raster: a float RGB picture with antialiased filling of
 // shapes given by signed distance, over-blending, additive light and blurs.
 // Every picture of the data set is painted on one of these and only turned into
-// 8-bit RGB when it is written. Single-threaded, like the whole generator.
+// 8-bit RGB when it is written. No locks: threads may share a canvas as long
+// as no pixel is written by one while another reads or writes it (the title and
+// the star fields fill their rows in parallel); fill, glow, paste and blur
+// cover whole areas, so a canvas they work on belongs to one thread.
 #ifndef QB_MAKE_ASSETS_CANVAS_H
 #define QB_MAKE_ASSETS_CANVAS_H
 

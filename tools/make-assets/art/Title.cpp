@@ -5,17 +5,14 @@
 // exactly black and every part of the logo is drawn with colours that are not:
 // its outermost edge is a dark outline antialiased onto the black.
 #include "Art.h"
+#include "ArtConstants.h"
 #include "Lettering.h"
-#include "Parallel.h"
+#include "raster/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-const int kWidth = 704;
-const int kHeight = 480;
-const float kPi = 3.14159265f;
 
 // The banner arch of the word: the middle stands this much higher than the ends.
 const float kArch = 16;
@@ -28,7 +25,7 @@ const float kOutline = 2.2f;  // dark lines inside and outside the rim
 
 float archLift(float x)
 {
-    const float u = (x - kWidth / 2.0f) / 350.0f;
+    const float u = (x - kScreenSize.width / 2.0f) / 350.0f;
     return kArch * (1 - u * u);
 }
 
@@ -87,8 +84,8 @@ void drawQuill(Canvas& c)
     const Spine spine = quillSpine();
     const float vaneStart = 0.2f;  // the bare shaft below, the vane above
     const Color outlineColor = hex(0x0b0822);
-    parallelFor(kHeight, [&](int y) {
-        for (int x = 0; x < kWidth; ++x) {
+    parallelFor(kScreenSize.height, [&](int y) {
+        for (int x = 0; x < kScreenSize.width; ++x) {
             const Vec2 p{float(x) + 0.5f, float(y) + 0.5f};
             if (p.x < kNib.x - 30 || p.y > kNib.y + 30 || p.y < 20) {
                 continue;
@@ -172,8 +169,8 @@ void drawQuill(Canvas& c)
 void drawWord(Canvas& c)
 {
     const LetteringStyle style{56, 36, kWordHeight, 6, 30};
-    const std::vector<Shape> letters = lettering("QUILLBRIGHT", kWidth / 2.0f, kWordTop, style, archLift);
-    const Field word(uniteNear(letters, 24), kWidth, kHeight);
+    const std::vector<Shape> letters = lettering("QUILLBRIGHT", kScreenSize.width / 2.0f, kWordTop, style, archLift);
+    const Field word(uniteNear(letters, 24), kScreenSize.width, kScreenSize.height);
 
     const int depth = kDepth;
     const float rim = kRim;
@@ -182,8 +179,8 @@ void drawWord(Canvas& c)
     const std::vector<ColorStop> chrome = {
         {0.00f, hex(0xfffbe0)}, {0.36f, hex(0xffd863)}, {0.47f, hex(0xf09a22)}, {0.50f, hex(0x7a3208)},
         {0.55f, hex(0xb85410)}, {0.80f, hex(0xf0a030)}, {1.00f, hex(0xffe08a)}};
-    parallelFor(kHeight, [&](int y) {
-        for (int x = 0; x < kWidth; ++x) {
+    parallelFor(kScreenSize.height, [&](int y) {
+        for (int x = 0; x < kScreenSize.width; ++x) {
             const float d = word.at(x, y);
             // The extrusion: the rimmed letters repeated below, darkening with depth.
             float extrusion = 1e4f;
@@ -241,8 +238,8 @@ void drawWord(Canvas& c)
 // where it would be fainter than the sky around it.
 void addGlow(Canvas& c, const Canvas& glow, float strength)
 {
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kScreenSize.height; ++y) {
+        for (int x = 0; x < kScreenSize.width; ++x) {
             const Color g = glow.at(x, y) * strength;
             if (luma(g) > 0.09f) {
                 c.add(x, y, g);
@@ -264,7 +261,7 @@ void drawSwash(Canvas& c)
         const float t = clamp01((p.x - kNib.x) / (656 - kNib.x));
         return gradient({{0.0f, hex(0x7fe6ff)}, {0.5f, hex(0xb8f2ff)}, {1.0f, hex(0xc9a8ff)}}, t);
     };
-    Canvas halo(kWidth, kHeight);
+    Canvas halo(kScreenSize.width, kScreenSize.height);
     halo.fill(offset(swash, 2), ink);
     halo.blur(4.5f);
     addGlow(c, halo, 0.75f);
@@ -275,7 +272,7 @@ void drawSwash(Canvas& c)
 
 void sparkle(Canvas& c, Vec2 at, float size, Color tint)
 {
-    Canvas halo(kWidth, kHeight);
+    Canvas halo(kScreenSize.width, kScreenSize.height);
     halo.fill(circle(at, size * 0.35f), tint);
     halo.blur(size * 0.3f);
     addGlow(c, halo, 1);
@@ -291,7 +288,7 @@ void drawSubtitle(Canvas& c)
 {
     const LetteringStyle style{15, 7, 19, 4, 10};
     const std::string text = "THE STARLIGHT SCRIBE";
-    const float centre = kWidth / 2.0f + 24, top = 350;
+    const float centre = kScreenSize.width / 2.0f + 24, top = 350;
     const std::vector<Shape> letters = lettering(text, centre, top, style);
     const Shape line = uniteNear(letters, 8);
     c.fill(offset(line, 2.4f), hex(0x0a0820));
@@ -312,7 +309,7 @@ void drawSubtitle(Canvas& c)
 
 Canvas title()
 {
-    Canvas c(kWidth, kHeight);
+    Canvas c(kScreenSize.width, kScreenSize.height);
     drawQuill(c);
     drawWord(c);
     drawSwash(c);

@@ -1,6 +1,6 @@
 // The data set's pictures, written where the program reads them.
 #include "Art.h"
-#include "Parallel.h"
+#include "raster/Parallel.h"
 
 #include <string>
 

@@ -1,9 +1,10 @@
 // Lines of the data set's typeface drawn large: the title's word and subtitle.
+// No state: callable from any thread.
 #ifndef QB_MAKE_ASSETS_LETTERING_H
 #define QB_MAKE_ASSETS_LETTERING_H
 
 #include "Glyphs.h"
-#include "Shapes.h"
+#include "raster/Shapes.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,8 @@
 // Where the data generator writes: files under one data directory, written as
 // RGB PNG files, animation directories emptied before their frames are written
-// so that no frame of an earlier run stays behind.
+// so that no frame of an earlier run stays behind. The object never changes
+// after construction: frames of one animation are written from several threads
+// at once, each to its own file.
 #ifndef QB_MAKE_ASSETS_OUTPUT_H
 #define QB_MAKE_ASSETS_OUTPUT_H
 

@@ -4,7 +4,6 @@
 // of each get-ready item with its name.
 #include "Art.h"
 #include "Lettering.h"
-#include "Parallel.h"
 
 #include <string>
 
