@@ -15,6 +15,15 @@
 
 namespace {
 
+// Windows come and go while the tree is walked (the compatibility layer makes
+// and drops a window of its own while it starts): a request about a window
+// that is gone fails, and the walk goes on, instead of Xlib's default handler
+// ending the helper.
+int ignore_error(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 Window find_named(Display* display, Window parent, const char* title)
 {
     char* name = nullptr;
@@ -42,9 +51,8 @@ int wait_for(Display* display, const char* title, int seconds)
 {
     for (int tries = 0; tries < seconds * 10; ++tries) {
         const Window window = find_named(display, DefaultRootWindow(display), title);
-        if (window != 0) {
-            XWindowAttributes attributes;
-            XGetWindowAttributes(display, window, &attributes);
+        XWindowAttributes attributes;
+        if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0) {
             char* icon = nullptr;
             XGetIconName(display, window, &icon);
             std::printf("%dx%d %s\n", attributes.width, attributes.height, icon != nullptr ? icon : "");
@@ -91,6 +99,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "x-window: cannot open the display\n");
         return 1;
     }
+    XSetErrorHandler(ignore_error);
     const int status = command == "wait" ? wait_for(display, argv[2], std::atoi(argv[3]))
                                          : close_window(display, argv[2]);
     XCloseDisplay(display);
