@@ -140,10 +140,7 @@ struct StepCase {
     int finishedFromTick;      // 0: never
 };
 
-void PrintTo(const StepCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class AnimatedSequenceSteps : public testing::TestWithParam<StepCase> {};
 

@@ -211,10 +211,7 @@ struct LineCase {
     std::vector<std::pair<int, char>> glyphs;  // starting x and character
 };
 
-void PrintTo(const LineCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class FontsLine : public FontsTest, public testing::WithParamInterface<LineCase> {};
 

@@ -143,10 +143,7 @@ struct TextReadCase {
     bool good;
 };
 
-void PrintTo(const TextReadCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class TextReads : public testing::TestWithParam<TextReadCase> {};
 
@@ -228,11 +225,6 @@ struct BufferCase {
     int block_size;
     bool default_buffer;
 };
-
-void PrintTo(const BufferCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class BlockSizeBuffers : public testing::TestWithParam<BufferCase> {};
 
@@ -366,11 +358,6 @@ struct FifoCase {
     std::vector<int> writes;
 };
 
-void PrintTo(const FifoCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class FifoOutput : public testing::TestWithParam<FifoCase> {};
 
 TEST_P(FifoOutput, CountsTheBytesSent)
@@ -433,11 +420,6 @@ struct OffsetCase {
     std::vector<Transfer> transfers;
     std::string expected;
 };
-
-void PrintTo(const OffsetCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 Transfer write_at(const std::string& bytes, long long offset, bool ok, int last_position)
 {

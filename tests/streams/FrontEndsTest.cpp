@@ -195,10 +195,7 @@ struct CheckCase {
     const char* expression;
 };
 
-void PrintTo(const CheckCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class FrontEndChecksDeathTest : public testing::TestWithParam<CheckCase> {};
 

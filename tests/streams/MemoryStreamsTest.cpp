@@ -57,10 +57,7 @@ struct EofCase {
     std::vector<Step> steps;
 };
 
-void PrintTo(const EofCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 Step read(int length, int delivered, int tell, bool good, bool eof)
 {
@@ -313,11 +310,6 @@ struct WriteCase {
     std::function<void(InternalOutputStream&)> write;
     const char* expected;
 };
-
-void PrintTo(const WriteCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class TextWrites : public testing::TestWithParam<WriteCase> {};
 

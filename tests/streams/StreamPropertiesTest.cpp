@@ -38,10 +38,7 @@ struct ReadCase {
     Properties expected;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class FormatTextRead : public testing::TestWithParam<ReadCase> {};
 
@@ -86,11 +83,6 @@ struct RefusedCase {
     const char* message;
     const char* function;  // the traced method it is raised in, or "run" for the caller's
 };
-
-void PrintTo(const RefusedCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class FormatTextRefused : public testing::TestWithParam<RefusedCase> {};
 
@@ -149,11 +141,6 @@ struct WriteCase {
     const char* text;
 };
 
-void PrintTo(const WriteCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class FormatTextWrite : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(FormatTextWrite, WritesAndReadsBack)
@@ -206,11 +193,6 @@ struct CheckCase {
     const char* message;
     const char* function;
 };
-
-void PrintTo(const CheckCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class PropertyChecks : public testing::TestWithParam<CheckCase> {};
 
@@ -313,11 +295,6 @@ struct SignCase {
     bool is_unsigned;
 };
 
-void PrintTo(const SignCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class SignOfFormat : public testing::TestWithParam<SignCase> {};
 
 TEST_P(SignOfFormat, Answers)
@@ -367,11 +344,6 @@ struct SwapCase {
     std::vector<unsigned char> bytes;
     std::vector<unsigned char> expected;
 };
-
-void PrintTo(const SwapCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class SwapBytes : public testing::TestWithParam<SwapCase> {};
 
