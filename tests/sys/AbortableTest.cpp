@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace probes;
+
 class CallStackTest : public EmptyCallStackTest {};
 
 Abortable::Cause caught(const std::function<void()>& body)
