@@ -9,6 +9,7 @@
 
 #include "gfx/ImageFixtures.h"
 #include "support/CaseName.h"
+#include "support/RaisedCause.h"
 
 namespace {
 
@@ -160,8 +161,7 @@ TEST_F(FontsTest, ExistingGlyphsAreNeverReplaced)
 TEST_F(FontsTest, MissingSheetRaisesAndLeavesTheFontEmpty)
 {
     Fonts font;
-    fixtures::expectCause([&] { font.load(true, 0); },
-                          "(ImageFrame)::load: cannot load \"images/fonts.png\"");
+    EXPECT_CAUSE(font.load(true, 0), "(ImageFrame)::load: ", "cannot load \"images/fonts.png\"");
     EXPECT_TRUE(font._glyphs.empty());
 }
 

@@ -12,6 +12,7 @@
 
 #include "StreamsTestSupport.h"
 #include "support/CaseName.h"
+#include "support/RaisedCause.h"
 #include "support/TempDir.h"
 #include "sys/FileInputOutputStream.h"
 #include "sys/FileInputStream.h"
@@ -204,10 +205,10 @@ TEST(TextReads, NeedBlockSizeOne)
     const std::string path = dir.write_file("numbers", "12");
     FileInputStream stream(path.c_str(), with_block(4));
     int value = 0;
-    Raised error = raised_by([&] { stream.ascii_read_int(&value); });
-    EXPECT_EQ(path + "(StreamProperties)::ascii_read_int: called whereas block size == 4 (!= 1)", error.what);
+    EXPECT_CAUSE(stream.ascii_read_int(&value), path + "(StreamProperties)::ascii_read_int: ",
+                 "called whereas block size == 4 (!= 1)");
     float real = 0;
-    error = raised_by([&] { stream.ascii_read_float(&real); });
+    const RaisedCause error = raised_by([&] { stream.ascii_read_float(&real); });
     EXPECT_EQ("called whereas block size == 4 (!= 1)", error.message);
     EXPECT_EQ("ascii_read_float", error.function);
     EXPECT_EQ(0, value);

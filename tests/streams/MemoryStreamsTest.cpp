@@ -221,7 +221,7 @@ TEST(MemoryInputStreams, RefuseAByteSkip)
     SP properties;
     properties.set_properties(SP::I1, 1, 1, 4);
     for (Kind kind : {Kind::copied, Kind::borrowed, Kind::mapped}) {
-        const Raised error = raised_by([&] { make_stream(kind, properties); });
+        const RaisedCause error = raised_by([&] { make_stream(kind, properties); });
         EXPECT_TRUE(error.raised);
         EXPECT_EQ("Byteskip not supported", error.message);
     }

@@ -8,6 +8,7 @@
 
 #include "StreamsTestSupport.h"
 #include "support/CaseName.h"
+#include "support/RaisedCause.h"
 #include "sys/StreamProperties.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST_P(FormatTextRead, Sets)
 {
     const ReadCase& c = GetParam();
     SP p;
-    const Raised error = raised_by([&] { p.set_format_text(c.text); });
+    const RaisedCause error = raised_by([&] { p.set_format_text(c.text); });
     ASSERT_FALSE(error.raised) << error.what;
     expect_properties(c.expected, p);
 }
@@ -90,7 +91,7 @@ TEST_P(FormatTextRefused, Raises)
 {
     const RefusedCase& c = GetParam();
     SP p;
-    const Raised error = raised_by([&] { p.set_format_text(c.text); });
+    const RaisedCause error = raised_by([&] { p.set_format_text(c.text); });
     ASSERT_TRUE(error.raised);
     EXPECT_EQ(c.message, error.message);
     EXPECT_EQ(c.function, error.function);
@@ -129,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, FormatTextRefused, testing::ValuesIn(kRefusedCas
 TEST(FormatTextRefused, NameLookupNamesItsClass)
 {
     SP p;
-    const Raised error = raised_by([&] { p.set_format_text("i2"); });
-    EXPECT_EQ("(StreamProperties)::string_to_enum: Enumerate value i2 not found", error.what);
+    EXPECT_CAUSE(p.set_format_text("i2"), "(StreamProperties)::string_to_enum: ",
+                 "Enumerate value i2 not found");
 }
 
 // --- writing the text form and reading it back ---------------------------------
@@ -201,7 +202,7 @@ TEST_P(PropertyChecks, RaiseAndKeepTheRefusedValues)
     const CheckCase& c = GetParam();
     SP p;
     p.set_format_mask(c.mask);
-    const Raised error = raised_by([&] {
+    const RaisedCause error = raised_by([&] {
         p.set_properties(c.properties.type, c.properties.order, c.properties.block, c.properties.skip);
     });
     ASSERT_TRUE(error.raised);
@@ -234,7 +235,7 @@ TEST(PropertyChecks, ByteOrderOutOfRangeInTextForm)
 {
     SP p;
     p.set_byte_order(7);
-    const Raised error = raised_by([&] { p.format_text(); });
+    const RaisedCause error = raised_by([&] { p.format_text(); });
     EXPECT_EQ("Value out 7 of range", error.message);
     EXPECT_EQ("enum_to_string", error.function);
 }
