@@ -20,8 +20,8 @@ using namespace probes;
 
 class CallStackTest : public EmptyCallStackTest {};
 
-// The Cause body raises. Raising, and handling an error with propagation,
-// leave the call stack as they found it.
+// The Cause that body raises. Raising, and handling an error with
+// propagation, leave the call stack as they found it.
 Abortable::Cause caught(const std::function<void()>& body)
 {
     const RaisedCause raised = catch_cause(body);
