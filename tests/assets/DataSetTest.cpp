@@ -158,7 +158,7 @@ struct AnimationCase {
     int centreX, centreY;
 };
 
-void PrintTo(const AnimationCase& c, std::ostream* out) { *out << c.name; }
+using case_rows::operator<<;
 
 class Animation : public testing::TestWithParam<AnimationCase> {
 protected:

@@ -50,10 +50,7 @@ struct HostileCase {
     std::uint32_t repeatLen;
 };
 
-void PrintTo(const HostileCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class Hostile : public testing::TestWithParam<HostileCase> {};
 

@@ -24,10 +24,7 @@ struct EffectCase {
     std::uint32_t repeatLen = 0;
 };
 
-void PrintTo(const EffectCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 long read(const Track& tk, Field field)
 {

@@ -62,10 +62,7 @@ struct TempoCase {
     int samplesPerTick;
 };
 
-void PrintTo(const TempoCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class Tempo : public testing::TestWithParam<TempoCase> {};
 
@@ -126,11 +123,6 @@ struct SequenceCase {
     Rows expected;  // the start of the rows played
     bool ends;      // the song is over after the expected rows
 };
-
-void PrintTo(const SequenceCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class Sequence : public testing::TestWithParam<SequenceCase> {};
 
@@ -225,11 +217,6 @@ struct FinetuneCase {
     std::uint8_t finetune;
     int period;
 };
-
-void PrintTo(const FinetuneCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class Finetune : public testing::TestWithParam<FinetuneCase> {};
 

@@ -83,10 +83,7 @@ struct BrokenCase {
     const char* warning;  // null: the module plays
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class ModConditions : public testing::TestWithParam<BrokenCase> {};
 
@@ -140,11 +137,6 @@ struct MusicFileCase {
     const char* warning;  // after "play: "; null: none
     bool plays;
 };
-
-void PrintTo(const MusicFileCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class MusicFiles : public testing::TestWithParam<MusicFileCase> {};
 

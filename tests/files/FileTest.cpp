@@ -19,10 +19,7 @@ struct Backend {
     bool compressed;
 };
 
-void PrintTo(const Backend& backend, std::ostream* out)
-{
-    *out << backend.name;
-}
+using case_rows::operator<<;
 
 class FileBackends : public testing::TestWithParam<Backend> {
 protected:

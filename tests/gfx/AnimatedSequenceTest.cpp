@@ -6,6 +6,7 @@
 
 #include "gfx/ImageFixtures.h"
 #include "support/CaseName.h"
+#include "support/RaisedCause.h"
 #include "support/StuckFifo.h"
 
 namespace {
@@ -91,20 +92,21 @@ TEST(AnimatedSequence, DirectoryErrorsAreReported)
     fixtures::writeTextFile(bad + "/1.txt", "text");
     const struct {
         std::string path;
-        std::string expected;
+        std::string location;
+        std::string message;
     } cases[] = {
-        {dir.file("missing"), "missing(AnimatedSequence)::AnimatedSequence: \"" + (dir.file("missing"))
-                              + "\" is not a valid directory"},
-        {dir.file("file.png"), "file.png(AnimatedSequence)::AnimatedSequence: \"" + (dir.file("file.png"))
-                               + "\" is not a valid directory"},
-        {dir.file("empty"), "empty(AnimatedSequence)::AnimatedSequence: no image files found in \""
-                            + (dir.file("empty")) + "\""},
-        {dir.file("only-dirs"), "only-dirs(AnimatedSequence)::AnimatedSequence: no image files found in \""
-                                + (dir.file("only-dirs")) + "\""},
-        {bad, "(ImageFrame)::load: cannot load \"" + bad + "/1.txt\""},
+        {dir.file("missing"), "missing(AnimatedSequence)::AnimatedSequence: ",
+         "\"" + (dir.file("missing")) + "\" is not a valid directory"},
+        {dir.file("file.png"), "file.png(AnimatedSequence)::AnimatedSequence: ",
+         "\"" + (dir.file("file.png")) + "\" is not a valid directory"},
+        {dir.file("empty"), "empty(AnimatedSequence)::AnimatedSequence: ",
+         "no image files found in \"" + (dir.file("empty")) + "\""},
+        {dir.file("only-dirs"), "only-dirs(AnimatedSequence)::AnimatedSequence: ",
+         "no image files found in \"" + (dir.file("only-dirs")) + "\""},
+        {bad, "(ImageFrame)::load: ", "cannot load \"" + bad + "/1.txt\""},
     };
     for (const auto& c : cases)
-        fixtures::expectCause([&] { AnimatedSequence sequence(c.path.c_str(), 100, 0); }, c.expected);
+        EXPECT_CAUSE(AnimatedSequence sequence(c.path.c_str(), 100, 0), c.location, c.message);
 }
 
 // The frames are decoded on helper threads first: a pipe among them must be
@@ -117,8 +119,8 @@ TEST(AnimatedSequence, PipeAmongTheFramesIsReportedWithoutOpeningIt)
     for (int f : {0, 1, 2, 4, 5})
         fixtures::writeSolidPng(frames + "/frame-0" + std::to_string(f) + ".png", 2, 2, 0x102030);
     StuckFifo fifo(frames + "/frame-03.png");
-    fixtures::expectCause([&] { AnimatedSequence sequence(frames.c_str(), 100, 0); },
-                          "(ImageFrame)::load: cannot load \"" + fifo.path() + "\"");
+    EXPECT_CAUSE(AnimatedSequence sequence(frames.c_str(), 100, 0), "(ImageFrame)::load: ",
+                 "cannot load \"" + fifo.path() + "\"");
     EXPECT_FALSE(fifo.reader_waited()) << "a decoder opened the pipe and waited for a writer";
 }
 
@@ -140,10 +142,7 @@ struct StepCase {
     int finishedFromTick;      // 0: never
 };
 
-void PrintTo(const StepCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class AnimatedSequenceSteps : public testing::TestWithParam<StepCase> {};
 

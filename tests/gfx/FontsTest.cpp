@@ -9,6 +9,7 @@
 
 #include "gfx/ImageFixtures.h"
 #include "support/CaseName.h"
+#include "support/RaisedCause.h"
 
 namespace {
 
@@ -160,8 +161,7 @@ TEST_F(FontsTest, ExistingGlyphsAreNeverReplaced)
 TEST_F(FontsTest, MissingSheetRaisesAndLeavesTheFontEmpty)
 {
     Fonts font;
-    fixtures::expectCause([&] { font.load(true, 0); },
-                          "(ImageFrame)::load: cannot load \"images/fonts.png\"");
+    EXPECT_CAUSE(font.load(true, 0), "(ImageFrame)::load: ", "cannot load \"images/fonts.png\"");
     EXPECT_TRUE(font._glyphs.empty());
 }
 
@@ -211,10 +211,7 @@ struct LineCase {
     std::vector<std::pair<int, char>> glyphs;  // starting x and character
 };
 
-void PrintTo(const LineCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class FontsLine : public FontsTest, public testing::WithParamInterface<LineCase> {};
 

@@ -1,6 +1,6 @@
 // Fixtures shared by the graphics and screen suites: a scratch directory that
-// removes itself, tiny PNG files written at test time, pixel access on 32-bit
-// surfaces, and a check of a raised error by its exact text.
+// removes itself, tiny PNG files written at test time, and pixel access on
+// 32-bit surfaces.
 #ifndef QB_TESTS_GFX_IMAGEFIXTURES_H
 #define QB_TESTS_GFX_IMAGEFIXTURES_H
 
@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,27 +93,6 @@ public:
         return name;
     }
 };
-
-inline void clearCallStack()
-{
-    StackSweeper sweeper;
-    sweeper.unwind_stack();
-}
-
-// Runs action, which must raise a Cause whose whole text (location and
-// message) is expected; the traced methods it left are unwound afterwards.
-inline void expectCause(const std::function<void()>& action, const std::string& expected)
-{
-    bool raised = false;
-    try {
-        action();
-    } catch (const Abortable::Cause& cause) {
-        raised = true;
-        EXPECT_EQ(expected, cause.what());
-    }
-    clearCallStack();
-    EXPECT_TRUE(raised) << "no error raised; expected: " << expected;
-}
 
 // The test font sheet: columns x rows cells of 32 x 32, magenta with black ink.
 // Cell i carries a tag pixel at (i % 32, i / 32), which tells the glyphs

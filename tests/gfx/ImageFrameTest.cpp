@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/ImageFixtures.h"
+#include "support/RaisedCause.h"
 #include "support/StuckFifo.h"
 #include "sys/MyVector.h"
 
@@ -19,8 +20,7 @@ TEST(ImageFrame, UnreadableFilesRaiseAndLeaveTheFrameEmpty)
     dir.make_dir("folder.png");
     for (const std::string& path : {dir.file("missing.png"), dir.file("notes.png"), dir.file("folder.png")}) {
         ImageFrame frame;
-        fixtures::expectCause([&] { frame.load(path.c_str()); },
-                              "(ImageFrame)::load: cannot load \"" + path + "\"");
+        EXPECT_CAUSE(frame.load(path.c_str()), "(ImageFrame)::load: ", "cannot load \"" + path + "\"");
         EXPECT_EQ(frame.data(), nullptr) << path;
     }
 }
@@ -33,8 +33,7 @@ TEST(ImageFrame, FilesThatAreNotRegularAreNotOpened)
     StuckFifo fifo(dir.file("pipe.png"));
     for (const std::string& path : {fifo.path(), std::string("/dev/zero"), std::string("/dev/null")}) {
         ImageFrame frame;
-        fixtures::expectCause([&] { frame.load(path.c_str()); },
-                              "(ImageFrame)::load: cannot load \"" + path + "\"");
+        EXPECT_CAUSE(frame.load(path.c_str()), "(ImageFrame)::load: ", "cannot load \"" + path + "\"");
         EXPECT_EQ(frame.data(), nullptr) << path;
     }
     EXPECT_FALSE(fifo.reader_waited()) << "the load opened the pipe and waited for a writer";

@@ -118,10 +118,7 @@ struct SourceCase {
     std::vector<Uint32> words;
 };
 
-void PrintTo(const SourceCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 SDL_Surface* makeSource(const SourceCase& c)
 {

@@ -67,10 +67,7 @@ struct FilterCase {
     size_t idatBytes;  // the encoder's IDAT chunk size
 };
 
-void PrintTo(const FilterCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class PngReaderFilters : public testing::TestWithParam<FilterCase> {};
 

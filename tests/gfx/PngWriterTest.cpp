@@ -8,6 +8,7 @@
 
 
 #include "gfx/ImageFixtures.h"
+#include "support/RaisedCause.h"
 
 namespace {
 
@@ -70,13 +71,13 @@ TEST(PngWriter, FailuresToWriteAreReported)
     const unsigned char rgb[3] = {1, 2, 3};
     PngWriter writer;
     const std::string missing = dir.file("no/such/dir/x.png");
-    fixtures::expectCause([&] { writer.writeRgb(1, 1, rgb, missing.c_str()); },
-                          "(PngWriter)::writeRgb: cannot write \"" + missing + "\"");
+    EXPECT_CAUSE(writer.writeRgb(1, 1, rgb, missing.c_str()), "(PngWriter)::writeRgb: ",
+                 "cannot write \"" + missing + "\"");
     dir.make_dir("taken");
-    fixtures::expectCause([&] { writer.writeRgb(1, 1, rgb, (dir.file("taken")).c_str()); },
-                          "(PngWriter)::writeRgb: cannot write \"" + (dir.file("taken")) + "\"");
-    fixtures::expectCause([&] { writer.writeRgb(1, 1, rgb, "/dev/full"); },
-                          "(PngWriter)::writeRgb: cannot write \"/dev/full\"");
+    EXPECT_CAUSE(writer.writeRgb(1, 1, rgb, (dir.file("taken")).c_str()), "(PngWriter)::writeRgb: ",
+                 "cannot write \"" + (dir.file("taken")) + "\"");
+    EXPECT_CAUSE(writer.writeRgb(1, 1, rgb, "/dev/full"), "(PngWriter)::writeRgb: ",
+                 "cannot write \"/dev/full\"");
 }
 
 }  // namespace

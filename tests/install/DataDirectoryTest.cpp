@@ -57,10 +57,7 @@ struct SearchCase {
     const char* expected;    // one of DIRECTORIES, or null when none holds it
 };
 
-void PrintTo(const SearchCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class DataDirectorySearch : public testing::TestWithParam<SearchCase> {};
 

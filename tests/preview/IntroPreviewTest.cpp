@@ -187,10 +187,7 @@ struct BadCall {
     std::string message;                 // what stderr contains ("@" likewise)
 };
 
-void PrintTo(const BadCall& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class IntroPreviewErrors : public testing::TestWithParam<BadCall> {};
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "prm/PrmExample.h"
+#include "support/RaisedCause.h"
 #include "support/TempDir.h"
-#include "sys/Abortable.h"
 #include "sys/BufferInputStream.h"
 #include "sys/BufferOutputStream.h"
 #include "sys/InputStream.h"
@@ -57,22 +57,13 @@ inline ExampleValues read_example(PrmIo& prm)
     return values;
 }
 
-// Runs the action and answers the message of the error it raised, or
-// "(no error)". A traced method left by an error keeps its call-stack entry
-// (only handle_error unwinds); the entries are dropped here so that the next
-// case starts from the same stack.
+// The message of the error the action raised, or "(no error)"; the
+// call-stack entries the error left are dropped, so the next case starts from
+// the same stack.
 inline std::string error_of(const std::function<void()>& action)
 {
-    Abortable::CallStack& stack = Abortable::thread_record().stack;
-    const int depth = stack.depth();
-    try {
-        action();
-    } catch (const Abortable::Cause& cause) {
-        while (stack.depth() > depth)
-            stack.pop();
-        return cause.m_message.c_str();
-    }
-    return "(no error)";
+    const RaisedCause error = catch_cause(action);
+    return error.raised ? error.message : "(no error)";
 }
 
 // Every "{file}" of the text replaced by the path.

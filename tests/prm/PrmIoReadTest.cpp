@@ -70,10 +70,7 @@ struct ValueCase {
     std::string expected;
 };
 
-void PrintTo(const ValueCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class PrmTypedRead : public testing::TestWithParam<ValueCase> {
 protected:
@@ -203,11 +200,6 @@ struct RefusalCase {
     std::function<void(PrmIo&)> read;
     std::string expected;  // "{file}" stands for the file's path
 };
-
-void PrintTo(const RefusalCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class PrmTypedReadRefusal : public testing::TestWithParam<RefusalCase> {
 protected:

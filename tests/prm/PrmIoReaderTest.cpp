@@ -35,10 +35,7 @@ struct ErrorCase {
     std::string expected;  // "{file}" stands for the file's path
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class PrmReaderError : public testing::TestWithParam<ErrorCase> {
 protected:
@@ -183,11 +180,6 @@ struct SpacingCase {
     std::string text;
 };
 
-void PrintTo(const SpacingCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class PrmReaderSpacing : public testing::TestWithParam<SpacingCase> {
 protected:
     TempDir m_temp;
@@ -233,11 +225,6 @@ struct WordsCase {
     std::string text;
     std::vector<std::string> words;
 };
-
-void PrintTo(const WordsCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class PrmReaderWords : public testing::TestWithParam<WordsCase> {
 protected:
@@ -524,11 +511,6 @@ struct ResolveCase {
     const char* directory;
     const char* expected;
 };
-
-void PrintTo(const ResolveCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class PrmResolvePath : public testing::TestWithParam<ResolveCase> {};
 

@@ -93,10 +93,7 @@ struct RefusedCase {
     long long offset;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class PrmScrambleRefused : public testing::TestWithParam<RefusedCase> {};
 
@@ -175,11 +172,6 @@ struct ToolFailureCase {
     std::string arguments;  // {in}, {out} and {dir} stand for the paths
     std::string message;
 };
-
-void PrintTo(const ToolFailureCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class PrmScrambleToolFailure : public testing::TestWithParam<ToolFailureCase> {};
 

@@ -94,10 +94,7 @@ struct LineCase {
     std::string expected;  // what follows the header line
 };
 
-void PrintTo(const LineCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class PrmWriterLine : public testing::TestWithParam<LineCase> {};
 
@@ -214,11 +211,6 @@ struct CreateFailureCase {
     std::string relative;  // below the temporary directory; "" is the directory itself
     std::string reason;
 };
-
-void PrintTo(const CreateFailureCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class PrmWriterCreateFailure : public testing::TestWithParam<CreateFailureCase> {};
 

@@ -9,6 +9,7 @@
 
 #include "screens/IntroFixtures.h"
 #include "screens/StarsIntroScreen.h"
+#include "support/RaisedCause.h"
 
 namespace {
 
@@ -130,9 +131,8 @@ TEST(GetReadyIntroScreenErrors, MissingOrBrokenItemsAreRaisedByStart)
         fixtures::writeDataSet(dir, options);
         fixtures::InDirectory inData(dir.path());
         GetReadyIntroScreen screen;
-        fixtures::expectCause(
-            [&] { screen.attach(window); },
-            "hands(AnimatedSequence)::AnimatedSequence: \"images/intro/hands\" is not a valid directory");
+        EXPECT_CAUSE(screen.attach(window), "hands(AnimatedSequence)::AnimatedSequence: ",
+                     "\"images/intro/hands\" is not a valid directory");
         EXPECT_EQ(screen._items.size(), 2u) << "the items made so far stay with the screen";
     }
     {
@@ -143,8 +143,8 @@ TEST(GetReadyIntroScreenErrors, MissingOrBrokenItemsAreRaisedByStart)
         fixtures::writeTextFile(dir.file("images/intro/cap/frame0.png"), "");
         fixtures::InDirectory inData(dir.path());
         GetReadyIntroScreen screen;
-        fixtures::expectCause([&] { screen.attach(window); },
-                              "(ImageFrame)::load: cannot load \"images/intro/cap/frame0.png\"");
+        EXPECT_CAUSE(screen.attach(window), "(ImageFrame)::load: ",
+                     "cannot load \"images/intro/cap/frame0.png\"");
     }
     {
         TempDir dir;
@@ -154,8 +154,8 @@ TEST(GetReadyIntroScreenErrors, MissingOrBrokenItemsAreRaisedByStart)
         dir.make_dir("images/intro/shoe");
         fixtures::InDirectory inData(dir.path());
         GetReadyIntroScreen screen;
-        fixtures::expectCause([&] { screen.attach(window); },
-                              "shoe(AnimatedSequence)::AnimatedSequence: no image files found in \"images/intro/shoe\"");
+        EXPECT_CAUSE(screen.attach(window), "shoe(AnimatedSequence)::AnimatedSequence: ",
+                     "no image files found in \"images/intro/shoe\"");
     }
 }
 

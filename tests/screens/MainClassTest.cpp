@@ -73,10 +73,7 @@ struct StreamsCase {
     std::vector<int> closed;
 };
 
-void PrintTo(const StreamsCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 // Exits 0 when exactly the closed descriptors now lead to /dev/null, each
 // with the direction of its stream, and the others are untouched.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/IntroFixtures.h"
+#include "support/RaisedCause.h"
 
 namespace {
 
@@ -82,9 +83,8 @@ TEST(StarsIntroScreenErrors, StarsAndTitleErrors)
         std::remove(dir.file("images/intro/stars/permanent/p0.png").c_str());
         std::remove(dir.file("images/intro/stars/permanent/p1.png").c_str());
         fixtures::InDirectory inData(dir.path());
-        fixtures::expectCause([] { StarsIntroScreen screen; },
-                              "permanent(AnimatedSequence)::AnimatedSequence: no image files found in "
-                              "\"images/intro/stars/permanent\"");
+        EXPECT_CAUSE(StarsIntroScreen screen, "permanent(AnimatedSequence)::AnimatedSequence: ",
+                     "no image files found in \"images/intro/stars/permanent\"");
     }
     {
         TempDir dir;
@@ -92,8 +92,7 @@ TEST(StarsIntroScreenErrors, StarsAndTitleErrors)
         std::remove(dir.file("images/intro/title.png").c_str());
         fixtures::InDirectory inData(dir.path());
         StarsIntroScreen screen;
-        fixtures::expectCause([&] { screen.attach(window); },
-                              "(ImageFrame)::load: cannot load \"images/intro/title.png\"");
+        EXPECT_CAUSE(screen.attach(window), "(ImageFrame)::load: ", "cannot load \"images/intro/title.png\"");
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "screens/GetReadyIntroScreen.h"
 #include "screens/IntroFixtures.h"
+#include "support/RaisedCause.h"
 
 namespace {
 
@@ -102,8 +103,7 @@ TEST(TextIntroScreenStart, MissingFontSheetIsRaisedByStart)
     fixtures::InDirectory inData(dir.path());
     fixtures::SurfaceHolder window(fixtures::windowLikeSurface(704, 480));
     TextIntroScreen screen;
-    fixtures::expectCause([&] { screen.attach(window); },
-                          "(ImageFrame)::load: cannot load \"images/fonts.png\"");
+    EXPECT_CAUSE(screen.attach(window), "(ImageFrame)::load: ", "cannot load \"images/fonts.png\"");
     EXPECT_TRUE(screen._font._glyphs.empty());
 }
 

@@ -26,10 +26,7 @@ struct FadeCase {
     int doneTick;
 };
 
-void PrintTo(const FadeCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class FadeLevels : public testing::TestWithParam<FadeCase> {};
 

@@ -173,10 +173,7 @@ struct EffectCase {
     int highestParam;
 };
 
-void PrintTo(const EffectCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class SongEffectTest : public SongTest, public testing::WithParamInterface<EffectCase> {};
 

@@ -12,6 +12,7 @@
 
 #include "StreamsTestSupport.h"
 #include "support/CaseName.h"
+#include "support/RaisedCause.h"
 #include "support/TempDir.h"
 #include "sys/FileInputOutputStream.h"
 #include "sys/FileInputStream.h"
@@ -143,10 +144,7 @@ struct TextReadCase {
     bool good;
 };
 
-void PrintTo(const TextReadCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class TextReads : public testing::TestWithParam<TextReadCase> {};
 
@@ -207,10 +205,10 @@ TEST(TextReads, NeedBlockSizeOne)
     const std::string path = dir.write_file("numbers", "12");
     FileInputStream stream(path.c_str(), with_block(4));
     int value = 0;
-    Raised error = raised_by([&] { stream.ascii_read_int(&value); });
-    EXPECT_EQ(path + "(StreamProperties)::ascii_read_int: called whereas block size == 4 (!= 1)", error.what);
+    EXPECT_CAUSE(stream.ascii_read_int(&value), path + "(StreamProperties)::ascii_read_int: ",
+                 "called whereas block size == 4 (!= 1)");
     float real = 0;
-    error = raised_by([&] { stream.ascii_read_float(&real); });
+    const RaisedCause error = raised_by([&] { stream.ascii_read_float(&real); });
     EXPECT_EQ("called whereas block size == 4 (!= 1)", error.message);
     EXPECT_EQ("ascii_read_float", error.function);
     EXPECT_EQ(0, value);
@@ -228,11 +226,6 @@ struct BufferCase {
     int block_size;
     bool default_buffer;
 };
-
-void PrintTo(const BufferCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class BlockSizeBuffers : public testing::TestWithParam<BufferCase> {};
 
@@ -366,11 +359,6 @@ struct FifoCase {
     std::vector<int> writes;
 };
 
-void PrintTo(const FifoCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class FifoOutput : public testing::TestWithParam<FifoCase> {};
 
 TEST_P(FifoOutput, CountsTheBytesSent)
@@ -433,11 +421,6 @@ struct OffsetCase {
     std::vector<Transfer> transfers;
     std::string expected;
 };
-
-void PrintTo(const OffsetCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 Transfer write_at(const std::string& bytes, long long offset, bool ok, int last_position)
 {

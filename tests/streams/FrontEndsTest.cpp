@@ -123,7 +123,7 @@ TEST(InputStream, CopyPropertiesChecksTheTypeFirst)
     SP properties;
     properties.set_name("copied");
     properties.set_properties(SP::R4, SP::ORDER_BIG_ENDIAN, 1, 0);
-    const Raised error = raised_by([&] { in.copy_properties(properties); });
+    const RaisedCause error = raised_by([&] { in.copy_properties(properties); });
     EXPECT_EQ("Format \"R4\" is unsupported by this stream (mask 0x1, dataformat 0x40)", error.message);
     EXPECT_STREQ("[input buffer, size 2]", in.name().c_str()) << "nothing copied";
     EXPECT_EQ(SP::I1, in.format_mask());
@@ -195,10 +195,7 @@ struct CheckCase {
     const char* expression;
 };
 
-void PrintTo(const CheckCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class FrontEndChecksDeathTest : public testing::TestWithParam<CheckCase> {};
 

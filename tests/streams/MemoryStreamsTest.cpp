@@ -57,10 +57,7 @@ struct EofCase {
     std::vector<Step> steps;
 };
 
-void PrintTo(const EofCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 Step read(int length, int delivered, int tell, bool good, bool eof)
 {
@@ -224,7 +221,7 @@ TEST(MemoryInputStreams, RefuseAByteSkip)
     SP properties;
     properties.set_properties(SP::I1, 1, 1, 4);
     for (Kind kind : {Kind::copied, Kind::borrowed, Kind::mapped}) {
-        const Raised error = raised_by([&] { make_stream(kind, properties); });
+        const RaisedCause error = raised_by([&] { make_stream(kind, properties); });
         EXPECT_TRUE(error.raised);
         EXPECT_EQ("Byteskip not supported", error.message);
     }
@@ -313,11 +310,6 @@ struct WriteCase {
     std::function<void(InternalOutputStream&)> write;
     const char* expected;
 };
-
-void PrintTo(const WriteCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class TextWrites : public testing::TestWithParam<WriteCase> {};
 

@@ -8,6 +8,7 @@
 
 #include "StreamsTestSupport.h"
 #include "support/CaseName.h"
+#include "support/RaisedCause.h"
 #include "sys/StreamProperties.h"
 
 namespace {
@@ -38,10 +39,7 @@ struct ReadCase {
     Properties expected;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class FormatTextRead : public testing::TestWithParam<ReadCase> {};
 
@@ -49,7 +47,7 @@ TEST_P(FormatTextRead, Sets)
 {
     const ReadCase& c = GetParam();
     SP p;
-    const Raised error = raised_by([&] { p.set_format_text(c.text); });
+    const RaisedCause error = raised_by([&] { p.set_format_text(c.text); });
     ASSERT_FALSE(error.raised) << error.what;
     expect_properties(c.expected, p);
 }
@@ -87,18 +85,13 @@ struct RefusedCase {
     const char* function;  // the traced method it is raised in, or "run" for the caller's
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class FormatTextRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(FormatTextRefused, Raises)
 {
     const RefusedCase& c = GetParam();
     SP p;
-    const Raised error = raised_by([&] { p.set_format_text(c.text); });
+    const RaisedCause error = raised_by([&] { p.set_format_text(c.text); });
     ASSERT_TRUE(error.raised);
     EXPECT_EQ(c.message, error.message);
     EXPECT_EQ(c.function, error.function);
@@ -137,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, FormatTextRefused, testing::ValuesIn(kRefusedCas
 TEST(FormatTextRefused, NameLookupNamesItsClass)
 {
     SP p;
-    const Raised error = raised_by([&] { p.set_format_text("i2"); });
-    EXPECT_EQ("(StreamProperties)::string_to_enum: Enumerate value i2 not found", error.what);
+    EXPECT_CAUSE(p.set_format_text("i2"), "(StreamProperties)::string_to_enum: ",
+                 "Enumerate value i2 not found");
 }
 
 // --- writing the text form and reading it back ---------------------------------
@@ -148,11 +141,6 @@ struct WriteCase {
     Properties properties;
     const char* text;
 };
-
-void PrintTo(const WriteCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class FormatTextWrite : public testing::TestWithParam<WriteCase> {};
 
@@ -207,11 +195,6 @@ struct CheckCase {
     const char* function;
 };
 
-void PrintTo(const CheckCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class PropertyChecks : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(PropertyChecks, RaiseAndKeepTheRefusedValues)
@@ -219,7 +202,7 @@ TEST_P(PropertyChecks, RaiseAndKeepTheRefusedValues)
     const CheckCase& c = GetParam();
     SP p;
     p.set_format_mask(c.mask);
-    const Raised error = raised_by([&] {
+    const RaisedCause error = raised_by([&] {
         p.set_properties(c.properties.type, c.properties.order, c.properties.block, c.properties.skip);
     });
     ASSERT_TRUE(error.raised);
@@ -252,7 +235,7 @@ TEST(PropertyChecks, ByteOrderOutOfRangeInTextForm)
 {
     SP p;
     p.set_byte_order(7);
-    const Raised error = raised_by([&] { p.format_text(); });
+    const RaisedCause error = raised_by([&] { p.format_text(); });
     EXPECT_EQ("Value out 7 of range", error.message);
     EXPECT_EQ("enum_to_string", error.function);
 }
@@ -313,11 +296,6 @@ struct SignCase {
     bool is_unsigned;
 };
 
-void PrintTo(const SignCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class SignOfFormat : public testing::TestWithParam<SignCase> {};
 
 TEST_P(SignOfFormat, Answers)
@@ -367,11 +345,6 @@ struct SwapCase {
     std::vector<unsigned char> bytes;
     std::vector<unsigned char> expected;
 };
-
-void PrintTo(const SwapCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class SwapBytes : public testing::TestWithParam<SwapCase> {};
 

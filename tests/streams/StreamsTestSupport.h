@@ -1,25 +1,17 @@
-// Helpers of the stream tests: catching framework errors with a clean call
-// stack, and the death-test pattern of an assertion text.
+// Helpers of the stream tests: running an operation inside a traced caller
+// and catching what it raises, and the death-test pattern of an assertion text.
 #ifndef QB_TESTS_STREAMS_STREAMSTESTSUPPORT_H
 #define QB_TESTS_STREAMS_STREAMSTESTSUPPORT_H
 
 #include <functional>
 #include <string>
 
+#include "support/RaisedCause.h"
 #include "sys/Abortable.h"
 #include "sys/MyString.h"
 
-// What a caught Cause said: its message and the method it was raised in.
-struct Raised {
-    bool raised = false;
-    std::string message;
-    std::string function;
-    std::string what;
-};
-
-// Runs an operation inside a traced call, as a handler would, and unwinds the
-// stack to itself after an error (the methods left by the exception keep
-// their entries otherwise).
+// Runs an operation inside a traced call, as a handler would, so that an
+// error raised outside the stream's own traced methods is located in "run".
 class ErrorCatcher : public Abortable {
 public:
     ErrorCatcher() : Abortable("catcher") {}
@@ -29,25 +21,16 @@ public:
         return name;
     }
 
-    Raised run(const std::function<void()>& operation)
+    RaisedCause run(const std::function<void()>& operation)
     {
-        Raised result;
         enter("run", __FILE__, __LINE__);
-        try {
-            operation();
-        } catch (const Abortable::Cause& cause) {
-            unwind_stack();
-            result.raised = true;
-            result.message = cause.m_message.c_str();
-            result.function = cause.m_function;
-            result.what = cause.what();
-        }
+        const RaisedCause result = catch_cause(operation);
         leave(__FILE__, __LINE__);
         return result;
     }
 };
 
-inline Raised raised_by(const std::function<void()>& operation)
+inline RaisedCause raised_by(const std::function<void()>& operation)
 {
     ErrorCatcher catcher;
     return catcher.run(operation);

@@ -1,10 +1,13 @@
 // Names parameterised cases after their table row, so that a failure reads
-// "Directives/FormatMessage.Produces/width_pads_after".
+// "Directives/FormatMessage.Produces/width_pads_after", and prints a row as
+// that name ("# GetParam() = width_pads_after" in the list of tests) instead
+// of its bytes.
 #ifndef QB_TESTS_CASENAME_H
 #define QB_TESTS_CASENAME_H
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 struct CaseName {
@@ -14,5 +17,18 @@ struct CaseName {
         return row.param.name;
     }
 };
+
+namespace case_rows {
+
+// Any row with a streamable `name`. A test pulls it into the namespace of its
+// rows with `using case_rows::operator<<;`, where gtest's printer finds it by
+// argument-dependent lookup.
+template <typename Row>
+auto operator<<(std::ostream& out, const Row& row) -> decltype(out << row.name)
+{
+    return out << row.name;
+}
+
+}  // namespace case_rows
 
 #endif

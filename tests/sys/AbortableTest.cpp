@@ -12,20 +12,22 @@
 
 #include "Probes.h"
 #include "support/OutputCapture.h"
+#include "support/RaisedCause.h"
 
 namespace {
 
+using namespace probes;
+
 class CallStackTest : public EmptyCallStackTest {};
 
+// The Cause that body raises. Raising, and handling an error with
+// propagation, leave the call stack as they found it.
 Abortable::Cause caught(const std::function<void()>& body)
 {
-    try {
-        body();
-    } catch (const Abortable::Cause& cause) {
-        return cause;
-    }
-    ADD_FAILURE() << "no Cause raised";
-    return Abortable::Cause(Abortable::EntryPoint(), "");
+    const RaisedCause raised = catch_cause(body);
+    EXPECT_TRUE(raised.raised) << "no Cause raised";
+    EXPECT_EQ(0, raised.entries_left) << "entries left on the call stack";
+    return raised.cause;
 }
 
 TEST(AbortableClassName, DefinedOrInherited)
@@ -99,8 +101,7 @@ TEST_F(CallStackTest, SetNameFillsAnEmptyInnermostName)
     late.set_name("late");
     EXPECT_STREQ("late", late.name().c_str());
     EXPECT_STREQ("late", call_stack().innermost().m_object_name.c_str());
-    const Abortable::Cause cause = caught([&] { late.raise_error("x"); });
-    EXPECT_STREQ("late(Probe)::open: x", cause.what());
+    EXPECT_CAUSE(late.raise_error("x"), "late(Probe)::open: ", "x");
 
     Probe named("named");
     named.enter("open", "a.cpp", 2);
@@ -193,8 +194,7 @@ TEST_F(CallStackTest, RaiseErrorThrowsACauseAtTheInnermostEntry)
     EXPECT_EQ(2, call_stack().depth()) << "raising does not touch the stack";
 
     // Raised from another object, the Cause still names the innermost entry.
-    const Abortable::Cause other = caught([&] { probe.raise_error("x"); });
-    EXPECT_STREQ("mixer(Mixer)::play: x", other.what());
+    EXPECT_CAUSE(probe.raise_error("x"), "mixer(Mixer)::play: ", "x");
 }
 
 TEST_F(CallStackTest, CauseIsAStandardException)
@@ -498,11 +498,8 @@ void fallback_entry_of_the_first_caller()
     if (fallback.m_object != &first || fallback.m_line != 0 || fallback.m_debug_level != 0
         || fallback.m_timer.count != 0)
         problems += "fallback members\n";
-    try {
-        other.raise_error("boom %d", MyString(1));
-    } catch (const Abortable::Cause& cause) {
-        expect_text(problems, "what", "first(Probe): boom 1", cause.what());
-    }
+    expect_text(problems, "what", "first(Probe): boom 1",
+                catch_cause([&] { other.raise_error("boom %d", MyString(1)); }).what);
     Mixer mixer("mixer");
     if (&mixer.current_entry_point() != &fallback)
         problems += "a second fallback entry was made\n";
@@ -525,11 +522,8 @@ void fallback_made_while_the_stack_was_not_empty()
                 mixer.current_entry_point().location_text().c_str());
     mixer.leave("t.cpp", 2);
     Probe late("late");
-    try {
-        late.leave("t.cpp", 3);
-    } catch (const Abortable::Cause& cause) {
-        expect_text(problems, "what", "speaker(Mixer): empty stack at line 3, file \"t.cpp\"", cause.what());
-    }
+    expect_text(problems, "what", "speaker(Mixer): empty stack at line 3, file \"t.cpp\"",
+                catch_cause([&] { late.leave("t.cpp", 3); }).what);
     finish(problems);
 }
 

@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace probes;
+
 int g_value = 2;
 
 TEST(AssertionDeathTest, FailureLineOnStderrAndStatusOne)

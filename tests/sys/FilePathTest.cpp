@@ -75,10 +75,7 @@ struct StatCase {
     int size;
 };
 
-void PrintTo(const StatCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class FilePathStat : public testing::TestWithParam<StatCase> {};
 
@@ -129,11 +126,6 @@ struct ReadCase {
     int expected_count;  // also the number of leading bytes of the file expected
     bool null;
 };
-
-void PrintTo(const ReadCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class FilePathRead : public testing::TestWithParam<ReadCase> {};
 
@@ -217,11 +209,6 @@ struct WriteFailure {
     std::function<void(const std::string&)> check_after;  // nothing lost or made
 };
 
-void PrintTo(const WriteFailure& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class FilePathWriteFailure : public testing::TestWithParam<WriteFailure> {};
 
 TEST_P(FilePathWriteFailure, AnswersMinusOne)
@@ -299,11 +286,6 @@ struct ListCase {
     bool recursive;
     std::vector<std::string> expected;  // in any order
 };
-
-void PrintTo(const ListCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class FilePathList : public testing::TestWithParam<ListCase> {};
 
@@ -404,11 +386,6 @@ struct ListFailure {
     std::string name;
     std::function<std::string(const TempDir&)> target;
 };
-
-void PrintTo(const ListFailure& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class FilePathListFailure : public testing::TestWithParam<ListFailure> {};
 

@@ -21,10 +21,7 @@ MyString argument(const std::vector<const char*>& arguments, size_t i)
     return i < arguments.size() ? MyString(arguments[i]) : MyString();
 }
 
-void PrintTo(const FormatCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class FormatMessage : public testing::TestWithParam<FormatCase> {};
 

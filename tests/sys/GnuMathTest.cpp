@@ -34,10 +34,7 @@ struct IntCase {
     int expected;
 };
 
-void PrintTo(const IntCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class GnuMathInt : public testing::TestWithParam<IntCase> {};
 
@@ -110,11 +107,6 @@ struct RealCase {
     float expected;
     float tolerance;  // 0: equal to within a few units in the last place
 };
-
-void PrintTo(const RealCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class GnuMathReal : public testing::TestWithParam<RealCase> {};
 
@@ -248,11 +240,6 @@ struct BoolCase {
     bool expected;
 };
 
-void PrintTo(const BoolCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class GnuMathTolerance : public testing::TestWithParam<BoolCase> {};
 
 TEST_P(GnuMathTolerance, Decides)
@@ -305,11 +292,6 @@ struct PairCase {
     float first;
     float second;
 };
-
-void PrintTo(const PairCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class GnuMathPair : public testing::TestWithParam<PairCase> {};
 

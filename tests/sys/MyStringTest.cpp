@@ -22,10 +22,7 @@ struct MadeCase {
     std::string expected;
 };
 
-void PrintTo(const MadeCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class MyStringMade : public testing::TestWithParam<MadeCase> {};
 
@@ -215,11 +212,6 @@ struct JoinCase {
     std::string expected;
 };
 
-void PrintTo(const JoinCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class MyStringConcatenation : public testing::TestWithParam<JoinCase> {};
 
 TEST_P(MyStringConcatenation, Joins)
@@ -259,11 +251,6 @@ struct CompareCase {
     bool ends_with;
     bool contains;
 };
-
-void PrintTo(const CompareCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class MyStringComparison : public testing::TestWithParam<CompareCase> {};
 
@@ -315,11 +302,6 @@ struct SubstringCase {
     unsigned int count;
     const char* expected;
 };
-
-void PrintTo(const SubstringCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class MyStringSubstring : public testing::TestWithParam<SubstringCase> {};
 

@@ -27,10 +27,7 @@ struct SearchCase {
     int expected;
 };
 
-void PrintTo(const SearchCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using case_rows::operator<<;
 
 class MyStringSearch : public testing::TestWithParam<SearchCase> {};
 
@@ -89,11 +86,6 @@ struct FindCase {
     int expected;
 };
 
-void PrintTo(const FindCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class MyStringFind : public testing::TestWithParam<FindCase> {};
 
 TEST_P(MyStringFind, Finds)
@@ -122,11 +114,6 @@ struct ReplaceCase {
     const char* expected;
     bool replaced;
 };
-
-void PrintTo(const ReplaceCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class MyStringReplace : public testing::TestWithParam<ReplaceCase> {};
 
@@ -177,11 +164,6 @@ struct SplitCase {
     const char* text;
     std::vector<std::string> pieces;
 };
-
-void PrintTo(const SplitCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class MyStringSplit : public testing::TestWithParam<SplitCase> {};
 
@@ -254,11 +236,6 @@ struct NumberCase {
     int value;  // checked only when ok
 };
 
-void PrintTo(const NumberCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class MyStringToNumber : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(MyStringToNumber, Reads)
@@ -313,11 +290,6 @@ struct PathCase {
     const char* file_part;
 };
 
-void PrintTo(const PathCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 class MyStringPathParts : public testing::TestWithParam<PathCase> {};
 
 TEST_P(MyStringPathParts, Split)
@@ -368,11 +340,6 @@ struct AbsoluteCase {
     const char* path;
     bool absolute;
 };
-
-void PrintTo(const AbsoluteCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class MyStringIsAbsolute : public testing::TestWithParam<AbsoluteCase> {};
 
@@ -425,11 +392,6 @@ struct ExpandCase {
     const char* text;
     const char* expected;
 };
-
-void PrintTo(const ExpandCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 // HOME set to /h for the test (and put back), UNSET not set.
 class MyStringExpand : public testing::TestWithParam<ExpandCase> {

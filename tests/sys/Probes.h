@@ -10,6 +10,10 @@
 
 #include "sys/Abortable.h"
 
+// In a namespace of their own: the game has a Mixer of its own, and test
+// classes must never share a name with a product class in one program.
+namespace probes {
+
 // Reports "Probe"; its methods are entered from this file.
 class Probe : public Abortable {
 public:
@@ -93,5 +97,7 @@ inline std::string prefix()
 {
     return thread_prefix().c_str();
 }
+
+}  // namespace probes
 
 #endif

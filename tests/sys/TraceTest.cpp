@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace probes;
+
 class TraceTest : public EmptyCallStackTest {};
 
 TEST_F(TraceTest, TracePrintsOnlyAboveLevelZero)

@@ -84,6 +84,8 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept
 
 namespace {
 
+using namespace probes;
+
 // One buffer's worth of traced calls: a method that calls into a second
 // object and back into itself, three levels deep.
 void one_round(Probe& player, Mixer& mixer)
