@@ -5,7 +5,7 @@
 
 #include "gfx/ImageFixtures.h"
 #include "support/StuckFifo.h"
-#include "sys/MyVector.h"
+#include "sys/util/MyVector.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "sys/Abortable.h"
-#include "sys/MyString.h"
+#include "sys/core/Abortable.h"
+#include "sys/core/MyString.h"
 
 // What a caught Cause said: its message and the method it was raised in.
 struct Raised {

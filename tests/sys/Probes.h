@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 // Reports "Probe"; its methods are entered from this file.
 class Probe : public Abortable {

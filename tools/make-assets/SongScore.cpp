@@ -24,7 +24,7 @@
 
 #include "SongInstruments.h"
 #include "audio/ModTables.h"
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 namespace {
 

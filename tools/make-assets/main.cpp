@@ -9,7 +9,7 @@
 #include "Art.h"
 #include "Output.h"
 #include "Song.h"
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 #include <cstdio>
 #include <cstring>

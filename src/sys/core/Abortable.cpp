@@ -1,6 +1,6 @@
 // Abortable: per-thread call stacks, errors, warnings and the stack trace.
 // Tracing, debug levels and call timing are in AbortableTrace.cpp.
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include <map>
 #include <mutex>
 
-#include "sys/Assertion.h"
-#include "sys/ProcessLocks.h"
+#include "sys/core/Assertion.h"
+#include "sys/core/ProcessLocks.h"
 
 namespace {
 

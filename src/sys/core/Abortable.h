@@ -10,14 +10,14 @@
 // stack is touched only by that thread. Output lines are written whole under the
 // output lock; lock order is output lock, then registry lock; the timing lock is
 // never held together with another.
-#ifndef QB_SYS_ABORTABLE_H
-#define QB_SYS_ABORTABLE_H
+#ifndef QB_SYS_CORE_ABORTABLE_H
+#define QB_SYS_CORE_ABORTABLE_H
 
 #include <exception>
 #include <vector>
 
-#include "sys/MyString.h"
-#include "sys/Stopwatch.h"
+#include "sys/core/MyString.h"
+#include "sys/core/Stopwatch.h"
 
 class Abortable {
 public:

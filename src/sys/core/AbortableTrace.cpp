@@ -1,6 +1,6 @@
 // Abortable: trace lines, debug levels and call timing. Nothing here changes
 // what the program does; it only prints on stdout and collects timings.
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <map>
 #include <mutex>
 
-#include "sys/ProcessLocks.h"
+#include "sys/core/ProcessLocks.h"
 
 namespace {
 

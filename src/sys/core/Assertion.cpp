@@ -1,13 +1,13 @@
 // The assertion facility: the failure report and the end of the process.
 // Any thread; writes without the output lock (the failing thread may hold it).
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 void assertion_failed(const char* expression, const char* file, int line)
 {

@@ -1,6 +1,6 @@
 // MyString core: representation, construction, comparison, copies and the
 // message formatter. The searches, paths and parsing live in MyStringUtil.cpp.
-#include "sys/MyString.h"
+#include "sys/core/MyString.h"
 
 #include <cctype>
 #include <cstdint>
@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "sys/Assertion.h"
-#include "sys/Undefined.h"
+#include "sys/core/Assertion.h"
+#include "sys/core/Undefined.h"
 
 namespace {
 

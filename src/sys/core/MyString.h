@@ -5,8 +5,8 @@
 // no sharing, no small-string buffer. Every change allocates a buffer of the new
 // size; a move hands the buffer over and leaves the source empty (pointing at
 // one shared, never written terminator). Thread-neutral: an object is used by one thread at a time.
-#ifndef QB_SYS_MYSTRING_H
-#define QB_SYS_MYSTRING_H
+#ifndef QB_SYS_CORE_MYSTRING_H
+#define QB_SYS_CORE_MYSTRING_H
 
 #include <iosfwd>
 #include <vector>

@@ -1,7 +1,7 @@
 // MyString utilities: character-set and text searches, replacement, splitting,
 // joining, padding, number parsing, regular expressions and path operations.
 // None of them raises: failures come back as -1, false or empty strings.
-#include "sys/MyString.h"
+#include "sys/core/MyString.h"
 
 #include <regex.h>
 #include <unistd.h>

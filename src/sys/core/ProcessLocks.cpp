@@ -1,6 +1,6 @@
 // The process-wide output lock and thread serials. Callable from any thread:
 // the serial counter is atomic.
-#include "sys/ProcessLocks.h"
+#include "sys/core/ProcessLocks.h"
 
 #include <atomic>
 

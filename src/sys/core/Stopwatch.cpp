@@ -1,6 +1,6 @@
 // Stopwatch: reading the wall and processor clocks. A plain value; any
 // thread, no locking.
-#include "sys/Stopwatch.h"
+#include "sys/core/Stopwatch.h"
 
 #include <sys/time.h>
 

@@ -1,7 +1,7 @@
 // Stopwatch: wall milliseconds, processor ticks and a count; carried by every
 // call-stack entry and summed into the call timings. A plain value.
-#ifndef QB_SYS_STOPWATCH_H
-#define QB_SYS_STOPWATCH_H
+#ifndef QB_SYS_CORE_STOPWATCH_H
+#define QB_SYS_CORE_STOPWATCH_H
 
 #include <cstdint>
 

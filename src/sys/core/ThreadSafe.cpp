@@ -1,7 +1,7 @@
 // ThreadSafe: the mutex's making, locking and unlocking. Any thread.
-#include "sys/ThreadSafe.h"
+#include "sys/core/ThreadSafe.h"
 
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 ThreadSafe::ThreadSafe() : m_count(0)
 {

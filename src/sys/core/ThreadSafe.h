@@ -1,8 +1,8 @@
 // ThreadSafe: the framework's mutex, with a counter for the data it guards.
 // Objects that pair data with a lock derive from it and place the data right
 // after it. Usable with std::lock_guard (it has lock and unlock).
-#ifndef QB_SYS_THREADSAFE_H
-#define QB_SYS_THREADSAFE_H
+#ifndef QB_SYS_CORE_THREADSAFE_H
+#define QB_SYS_CORE_THREADSAFE_H
 
 #include <pthread.h>
 

@@ -1,7 +1,7 @@
 // The values that stand for a missing value: written "?" in parameter files
 // and shown "?" by the message formatter's %d and %x.
-#ifndef QB_SYS_UNDEFINED_H
-#define QB_SYS_UNDEFINED_H
+#ifndef QB_SYS_CORE_UNDEFINED_H
+#define QB_SYS_CORE_UNDEFINED_H
 
 #include <cstring>
 

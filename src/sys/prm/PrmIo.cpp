@@ -1,17 +1,17 @@
 // PrmIo: construction, ownership of the handler, and the reader's character,
 // word and block level with its positioned syntax errors.
-#include "sys/PrmIo.h"
+#include "sys/prm/PrmIo.h"
 
 #include <strings.h>
 
 #include <typeinfo>
 
-#include "sys/Assertion.h"
-#include "sys/FileInputStream.h"
-#include "sys/FilePath.h"
-#include "sys/InputStream.h"
-#include "sys/PrmIoScramble.h"
-#include "sys/StreamProperties.h"
+#include "sys/core/Assertion.h"
+#include "sys/prm/PrmIoScramble.h"
+#include "sys/streams/FileInputStream.h"
+#include "sys/streams/InputStream.h"
+#include "sys/streams/StreamProperties.h"
+#include "sys/util/FilePath.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 // PrmIoRead.cpp, the writer in PrmIoWrite.cpp.
 //
 // One thread at a time per object; no locks.
-#ifndef QB_SYS_PRMIO_H
-#define QB_SYS_PRMIO_H
+#ifndef QB_SYS_PRM_PRMIO_H
+#define QB_SYS_PRM_PRMIO_H
 
 #include <list>
 
-#include "sys/Abortable.h"
-#include "sys/Undefined.h"
+#include "sys/core/Abortable.h"
+#include "sys/core/Undefined.h"
 
 class MyStream;
 class InputStream;

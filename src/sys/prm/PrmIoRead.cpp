@@ -1,7 +1,7 @@
 // PrmIo's typed reads: scalars, strings, enumerations, truth values, reals and
 // integers with their range checks, vectors and lists of words, and the bare
 // number extractions. All are built on the word and block level of PrmIo.cpp.
-#include "sys/PrmIo.h"
+#include "sys/prm/PrmIo.h"
 
 #include <cstring>
 #include <locale>

@@ -1,5 +1,5 @@
 // The scrambled parameter-file format: byte and whole-file transforms.
-#include "sys/PrmIoScramble.h"
+#include "sys/prm/PrmIoScramble.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // scrambled files from plain ones and back with the whole-file functions here.
 //
 // Pure functions over caller-owned buffers; safe on any thread.
-#ifndef QB_SYS_PRMIOSCRAMBLE_H
-#define QB_SYS_PRMIOSCRAMBLE_H
+#ifndef QB_SYS_PRM_PRMIOSCRAMBLE_H
+#define QB_SYS_PRM_PRMIOSCRAMBLE_H
 
-#include "sys/MyVector.h"
+#include "sys/util/MyVector.h"
 
 // The first byte of a scrambled file; it is not part of the text.
 constexpr int PRM_SCRAMBLE_MARKER = 197;

@@ -1,16 +1,16 @@
 // PrmIo's writer: a header comment, one block or value per line, two blanks of
 // indentation per open block, "?" for undefined values. It never scrambles,
 // converts no line ends and closes no block by itself.
-#include "sys/PrmIo.h"
+#include "sys/prm/PrmIo.h"
 
 #include <cerrno>
 #include <cstring>
 #include <typeinfo>
 
-#include "sys/Assertion.h"
-#include "sys/FileOutputStream.h"
-#include "sys/OutputStream.h"
-#include "sys/StreamProperties.h"
+#include "sys/core/Assertion.h"
+#include "sys/streams/FileOutputStream.h"
+#include "sys/streams/OutputStream.h"
+#include "sys/streams/StreamProperties.h"
 
 PrmIo::PrmIo(MyStream* output, const MyString& header)
     : Abortable("Streamed Output PrmIo"), m_handler(output), m_owns_handler(false)

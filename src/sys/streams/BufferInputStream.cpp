@@ -1,10 +1,10 @@
 // BufferInputStream: taking a private copy or borrowing the caller's block.
 // Thread-neutral.
-#include "sys/BufferInputStream.h"
+#include "sys/streams/BufferInputStream.h"
 
 #include <cstring>
 
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 BufferInputStream::BufferInputStream(const void* data, int length, bool copy, const StreamProperties& properties)
     : MemoryInputStream(properties), m_owns_data(false)

@@ -1,10 +1,10 @@
 // BufferInputStream: an input stream over a memory block, either a private
 // copy (NUL-terminated after its last byte) or the caller's block used in
 // place, which must then outlive the stream. Thread-neutral.
-#ifndef QB_SYS_BUFFERINPUTSTREAM_H
-#define QB_SYS_BUFFERINPUTSTREAM_H
+#ifndef QB_SYS_STREAMS_BUFFERINPUTSTREAM_H
+#define QB_SYS_STREAMS_BUFFERINPUTSTREAM_H
 
-#include "sys/MemoryInputStream.h"
+#include "sys/streams/MemoryInputStream.h"
 
 class BufferInputStream : public MemoryInputStream {
 public:

@@ -1,5 +1,5 @@
 // BufferOutputStream: the growing block. Thread-neutral.
-#include "sys/BufferOutputStream.h"
+#include "sys/streams/BufferOutputStream.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // BufferOutputStream: an output stream that collects the written bytes in a
 // growing memory block, which its owner reads through m_data and m_length.
 // Thread-neutral.
-#ifndef QB_SYS_BUFFEROUTPUTSTREAM_H
-#define QB_SYS_BUFFEROUTPUTSTREAM_H
+#ifndef QB_SYS_STREAMS_BUFFEROUTPUTSTREAM_H
+#define QB_SYS_STREAMS_BUFFEROUTPUTSTREAM_H
 
-#include "sys/InternalOutputStream.h"
+#include "sys/streams/InternalOutputStream.h"
 
 class BufferOutputStream : public InternalOutputStream {
 public:

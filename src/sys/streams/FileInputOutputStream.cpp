@@ -1,7 +1,7 @@
 // FileInputOutputStream: descriptor transfers, and the process-wide registry
 // of descriptor locks (its own mutex, never held with a descriptor lock).
 // A shared stream's transfers and close run under the descriptor's lock.
-#include "sys/FileInputOutputStream.h"
+#include "sys/streams/FileInputOutputStream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 // one per descriptor for the whole process (the registry below, guarded by
 // its own mutex and never held together with a descriptor lock). tell, seek,
 // ok and fail take no lock. An unshared stream takes no lock at all.
-#ifndef QB_SYS_FILEINPUTOUTPUTSTREAM_H
-#define QB_SYS_FILEINPUTOUTPUTSTREAM_H
+#ifndef QB_SYS_STREAMS_FILEINPUTOUTPUTSTREAM_H
+#define QB_SYS_STREAMS_FILEINPUTOUTPUTSTREAM_H
 
-#include "sys/FileStream.h"
-#include "sys/StreamProperties.h"
-#include "sys/ThreadSafe.h"
+#include "sys/core/ThreadSafe.h"
+#include "sys/streams/FileStream.h"
+#include "sys/streams/StreamProperties.h"
 
 class FileInputOutputStream : public StreamProperties, public FileStream {
 public:

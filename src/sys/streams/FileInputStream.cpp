@@ -1,5 +1,5 @@
 // FileInputStream: reads through stdio. Thread-neutral; takes no lock.
-#include "sys/FileInputStream.h"
+#include "sys/streams/FileInputStream.h"
 
 FileInputStream::FileInputStream(const MyString& file_name, const StreamProperties& properties)
     : InternalInputStream(properties), m_file(nullptr), m_good(false)

@@ -1,12 +1,12 @@
 // FileInputStream: an internal input stream over a file read through stdio,
 // starting at the byte skip of its properties. Thread-neutral; takes no lock.
-#ifndef QB_SYS_FILEINPUTSTREAM_H
-#define QB_SYS_FILEINPUTSTREAM_H
+#ifndef QB_SYS_STREAMS_FILEINPUTSTREAM_H
+#define QB_SYS_STREAMS_FILEINPUTSTREAM_H
 
 #include <cstdio>
 
-#include "sys/FileStream.h"
-#include "sys/InternalInputStream.h"
+#include "sys/streams/FileStream.h"
+#include "sys/streams/InternalInputStream.h"
 
 class FileInputStream : public InternalInputStream, public FileStream {
 public:

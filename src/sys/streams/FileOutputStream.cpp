@@ -1,8 +1,8 @@
 // FileOutputStream: writes through stdio, counting the position itself.
 // Thread-neutral; takes no lock.
-#include "sys/FileOutputStream.h"
+#include "sys/streams/FileOutputStream.h"
 
-#include "sys/FilePath.h"
+#include "sys/util/FilePath.h"
 
 FileOutputStream::FileOutputStream(const MyString& file_name, const StreamProperties& properties, bool do_not_open)
     : InternalOutputStream(properties), m_file(nullptr), m_good(true), m_is_fifo(FilePath(file_name).is_fifo()),

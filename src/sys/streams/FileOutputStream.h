@@ -1,13 +1,13 @@
 // FileOutputStream: an internal output stream over a file written through
 // stdio, also over a FIFO (whose position cannot be asked, so the bytes are
 // counted instead). Thread-neutral; takes no lock.
-#ifndef QB_SYS_FILEOUTPUTSTREAM_H
-#define QB_SYS_FILEOUTPUTSTREAM_H
+#ifndef QB_SYS_STREAMS_FILEOUTPUTSTREAM_H
+#define QB_SYS_STREAMS_FILEOUTPUTSTREAM_H
 
 #include <cstdio>
 
-#include "sys/FileStream.h"
-#include "sys/InternalOutputStream.h"
+#include "sys/streams/FileStream.h"
+#include "sys/streams/InternalOutputStream.h"
 
 class FileOutputStream : public InternalOutputStream, public FileStream {
 public:

@@ -1,9 +1,9 @@
 // FileStream: the stdio buffer and the seek origins. Thread-neutral.
-#include "sys/FileStream.h"
+#include "sys/streams/FileStream.h"
 
 #include <new>
 
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 FileStream::FileStream() : m_buffer(nullptr) {}
 

@@ -2,8 +2,8 @@
 // size other than 1 asks for (the two stdio streams), and the meaning of a
 // seek origin. The buffer outlives the file: the derived stream closes its
 // file before this part releases it. Thread-neutral.
-#ifndef QB_SYS_FILESTREAM_H
-#define QB_SYS_FILESTREAM_H
+#ifndef QB_SYS_STREAMS_FILESTREAM_H
+#define QB_SYS_STREAMS_FILESTREAM_H
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // InputStream: the forwarding to the attached internal stream.
 // Thread-neutral.
-#include "sys/InputStream.h"
+#include "sys/streams/InputStream.h"
 
 InputStream::InputStream(InternalInputStream* stream) : ifs(stream) {}
 

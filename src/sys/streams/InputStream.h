@@ -1,14 +1,14 @@
 // InputStream: the input front end. Owns one internal input stream (ifs),
 // checks that it is attached before each use and forwards to it; get and
 // read deliver the data in host byte order. Thread-neutral.
-#ifndef QB_SYS_INPUTSTREAM_H
-#define QB_SYS_INPUTSTREAM_H
+#ifndef QB_SYS_STREAMS_INPUTSTREAM_H
+#define QB_SYS_STREAMS_INPUTSTREAM_H
 
 #include <cstddef>
 
-#include "sys/Assertion.h"
-#include "sys/InternalInputStream.h"
-#include "sys/MyStream.h"
+#include "sys/core/Assertion.h"
+#include "sys/streams/InternalInputStream.h"
+#include "sys/streams/MyStream.h"
 
 class InputStream : public MyStream {
 public:

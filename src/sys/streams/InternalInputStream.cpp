@@ -1,6 +1,6 @@
 // InternalInputStream: the shared byte-order conversion of reads.
 // Thread-neutral.
-#include "sys/InternalInputStream.h"
+#include "sys/streams/InternalInputStream.h"
 
 InternalInputStream::InternalInputStream(const StreamProperties& properties) : StreamProperties(properties) {}
 

@@ -2,10 +2,10 @@
 // input front end (memory blocks, files). Each stream carries the properties
 // it was built from and converts element byte order in read_converted.
 // Thread-neutral: a stream is used by one thread at a time.
-#ifndef QB_SYS_INTERNALINPUTSTREAM_H
-#define QB_SYS_INTERNALINPUTSTREAM_H
+#ifndef QB_SYS_STREAMS_INTERNALINPUTSTREAM_H
+#define QB_SYS_STREAMS_INTERNALINPUTSTREAM_H
 
-#include "sys/StreamProperties.h"
+#include "sys/streams/StreamProperties.h"
 
 class InternalInputStream : public StreamProperties {
 public:

@@ -1,11 +1,11 @@
 // InternalOutputStream: the shared conversions of writes (byte order,
 // numbers, texts). Thread-neutral.
-#include "sys/InternalOutputStream.h"
+#include "sys/streams/InternalOutputStream.h"
 
 #include <climits>
 #include <sstream>
 
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 InternalOutputStream::InternalOutputStream(const StreamProperties& properties)
     : StreamProperties(properties), m_written(0), m_precision(-1)

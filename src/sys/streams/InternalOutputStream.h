@@ -2,14 +2,14 @@
 // an output front end (memory blocks, files), with the conversions that the
 // writers share: element byte order, numbers and texts.
 // Thread-neutral: a stream is used by one thread at a time.
-#ifndef QB_SYS_INTERNALOUTPUTSTREAM_H
-#define QB_SYS_INTERNALOUTPUTSTREAM_H
+#ifndef QB_SYS_STREAMS_INTERNALOUTPUTSTREAM_H
+#define QB_SYS_STREAMS_INTERNALOUTPUTSTREAM_H
 
 #include <functional>
 #include <iosfwd>
 
-#include "sys/MyString.h"
-#include "sys/StreamProperties.h"
+#include "sys/core/MyString.h"
+#include "sys/streams/StreamProperties.h"
 
 class InternalOutputStream : public StreamProperties {
 public:

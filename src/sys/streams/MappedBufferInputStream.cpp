@@ -1,6 +1,6 @@
 // MappedBufferInputStream: reading a block the caller maps and keeps.
 // Thread-neutral.
-#include "sys/MappedBufferInputStream.h"
+#include "sys/streams/MappedBufferInputStream.h"
 
 MappedBufferInputStream::MappedBufferInputStream(const StreamProperties& properties)
     : MemoryInputStream(properties)

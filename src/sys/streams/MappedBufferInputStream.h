@@ -1,9 +1,9 @@
 // MappedBufferInputStream: an input stream over a block that the caller maps
 // and keeps: the block must outlive the stream's use. Thread-neutral.
-#ifndef QB_SYS_MAPPEDBUFFERINPUTSTREAM_H
-#define QB_SYS_MAPPEDBUFFERINPUTSTREAM_H
+#ifndef QB_SYS_STREAMS_MAPPEDBUFFERINPUTSTREAM_H
+#define QB_SYS_STREAMS_MAPPEDBUFFERINPUTSTREAM_H
 
-#include "sys/MemoryInputStream.h"
+#include "sys/streams/MemoryInputStream.h"
 
 class MappedBufferInputStream : public MemoryInputStream {
 public:

@@ -1,11 +1,11 @@
 // MemoryInputStream: reading and positioning in a block in memory.
 // Thread-neutral.
-#include "sys/MemoryInputStream.h"
+#include "sys/streams/MemoryInputStream.h"
 
 #include <climits>
 #include <cstring>
 
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 MemoryInputStream::MemoryInputStream(const StreamProperties& properties)
     : InternalInputStream(properties), m_data(nullptr), m_position(0), m_length(0), m_eof(false)

@@ -2,10 +2,10 @@
 // positioning in a block of bytes held in memory. BufferInputStream holds a
 // block of its own or a borrowed one; MappedBufferInputStream reads a block
 // that its caller maps. Thread-neutral.
-#ifndef QB_SYS_MEMORYINPUTSTREAM_H
-#define QB_SYS_MEMORYINPUTSTREAM_H
+#ifndef QB_SYS_STREAMS_MEMORYINPUTSTREAM_H
+#define QB_SYS_STREAMS_MEMORYINPUTSTREAM_H
 
-#include "sys/InternalInputStream.h"
+#include "sys/streams/InternalInputStream.h"
 
 class MemoryInputStream : public InternalInputStream {
 public:

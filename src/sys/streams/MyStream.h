@@ -1,10 +1,10 @@
 // MyStream: the abstract stream front end that callers hold. An input or
 // output front end owns one internal stream and forwards to it. Not an
 // Abortable: misuse is reported through assertions. Thread-neutral.
-#ifndef QB_SYS_MYSTREAM_H
-#define QB_SYS_MYSTREAM_H
+#ifndef QB_SYS_STREAMS_MYSTREAM_H
+#define QB_SYS_STREAMS_MYSTREAM_H
 
-#include "sys/MyString.h"
+#include "sys/core/MyString.h"
 
 class MyStream {
 public:

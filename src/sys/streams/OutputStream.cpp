@@ -1,6 +1,6 @@
 // OutputStream: the forwarding to the attached internal stream.
 // Thread-neutral.
-#include "sys/OutputStream.h"
+#include "sys/streams/OutputStream.h"
 
 OutputStream::OutputStream(InternalOutputStream* stream) : ofs(stream) {}
 

@@ -1,14 +1,14 @@
 // OutputStream: the output front end. Owns one internal output stream (ofs),
 // checks that it is attached before each use and forwards to it; the text
 // writes are reached through internal_stream(). Thread-neutral.
-#ifndef QB_SYS_OUTPUTSTREAM_H
-#define QB_SYS_OUTPUTSTREAM_H
+#ifndef QB_SYS_STREAMS_OUTPUTSTREAM_H
+#define QB_SYS_STREAMS_OUTPUTSTREAM_H
 
 #include <cstddef>
 
-#include "sys/Assertion.h"
-#include "sys/InternalOutputStream.h"
-#include "sys/MyStream.h"
+#include "sys/core/Assertion.h"
+#include "sys/streams/InternalOutputStream.h"
+#include "sys/streams/MyStream.h"
 
 class OutputStream : public MyStream {
 public:

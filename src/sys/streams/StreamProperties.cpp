@@ -1,5 +1,5 @@
 // StreamProperties: checks, the text form and byte-order conversion.
-#include "sys/StreamProperties.h"
+#include "sys/streams/StreamProperties.h"
 
 #include <cctype>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 const char* const StreamProperties::DATA_FORMAT_NAMES[] = {"I1", "U1", "I2", "U2", "I4", "U4", "R4", nullptr};
 const char* const StreamProperties::BYTE_ORDER_NAMES[] = {"", "BE", "LE", nullptr};

@@ -6,12 +6,12 @@
 // is built from. Thread-neutral: an object is used by one thread at a time.
 // The two process-wide tables below are filled before main runs and are only
 // read afterwards.
-#ifndef QB_SYS_STREAMPROPERTIES_H
-#define QB_SYS_STREAMPROPERTIES_H
+#ifndef QB_SYS_STREAMS_STREAMPROPERTIES_H
+#define QB_SYS_STREAMS_STREAMPROPERTIES_H
 
-#include "sys/Abortable.h"
-#include "sys/MyString.h"
-#include "sys/MyVector.h"
+#include "sys/core/Abortable.h"
+#include "sys/core/MyString.h"
+#include "sys/util/MyVector.h"
 
 class StreamProperties : public Abortable {
 public:

@@ -1,5 +1,5 @@
 // FilePath: stat-based tests, whole-file reads and writes, directory listings.
-#include "sys/FilePath.h"
+#include "sys/util/FilePath.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

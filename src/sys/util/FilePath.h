@@ -5,12 +5,12 @@
 // with a truth value, a count or null, and the caller decides what to report.
 // The path is used as given: no normalisation, no expansion, no check.
 // Thread-neutral: an object is used by one thread at a time.
-#ifndef QB_SYS_FILEPATH_H
-#define QB_SYS_FILEPATH_H
+#ifndef QB_SYS_UTIL_FILEPATH_H
+#define QB_SYS_UTIL_FILEPATH_H
 
 #include <list>
 
-#include "sys/MyString.h"
+#include "sys/core/MyString.h"
 
 class FilePath {
 public:

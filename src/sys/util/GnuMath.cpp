@@ -1,12 +1,12 @@
 // GnuMath: numeric and time helpers. No state; nothing here raises.
-#include "sys/GnuMath.h"
+#include "sys/util/GnuMath.h"
 
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <thread>
 
-#include "sys/Undefined.h"
+#include "sys/core/Undefined.h"
 
 const char* const GNU_MATH_NAME = "GnuMath";
 

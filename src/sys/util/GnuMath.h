@@ -8,16 +8,16 @@
 // with a trap or an endless loop. Reals are single precision and angles are in
 // degrees unless a name says otherwise; intermediate results are computed in
 // double precision and rounded once. Any thread may call them.
-#ifndef QB_SYS_GNUMATH_H
-#define QB_SYS_GNUMATH_H
+#ifndef QB_SYS_UTIL_GNUMATH_H
+#define QB_SYS_UTIL_GNUMATH_H
 
 #include <cstdint>
 #include <ctime>
 #include <utility>
 #include <vector>
 
-#include "sys/MyString.h"
-#include "sys/Stopwatch.h"
+#include "sys/core/MyString.h"
+#include "sys/core/Stopwatch.h"
 
 // The module's name.
 extern const char* const GNU_MATH_NAME;

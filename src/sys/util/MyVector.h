@@ -1,11 +1,11 @@
 // MyVector: the standard vector with an index operator that checks its bounds
 // through the assertion facility. Not synchronised.
-#ifndef QB_SYS_MYVECTOR_H
-#define QB_SYS_MYVECTOR_H
+#ifndef QB_SYS_UTIL_MYVECTOR_H
+#define QB_SYS_UTIL_MYVECTOR_H
 
 #include <vector>
 
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 template <typename T>
 class MyVector : public std::vector<T> {

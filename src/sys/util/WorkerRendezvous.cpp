@@ -1,6 +1,6 @@
 // WorkerRendezvous: the semaphore pairs. wait_all and start_all run on the
 // controlling thread, wait_start and report_done on the workers.
-#include "sys/WorkerRendezvous.h"
+#include "sys/util/WorkerRendezvous.h"
 
 #include <cerrno>
 

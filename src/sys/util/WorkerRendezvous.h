@@ -2,14 +2,14 @@
 // and a group of workers. The controller waits for all workers (wait_all), sets
 // up a cycle and starts them (start_all); worker n waits for its start
 // (wait_start) and reports its share done (report_done).
-#ifndef QB_SYS_WORKERRENDEZVOUS_H
-#define QB_SYS_WORKERRENDEZVOUS_H
+#ifndef QB_SYS_UTIL_WORKERRENDEZVOUS_H
+#define QB_SYS_UTIL_WORKERRENDEZVOUS_H
 
 #include <semaphore.h>
 
 #include <memory>
 
-#include "sys/MyVector.h"
+#include "sys/util/MyVector.h"
 
 // Two process-private unnamed semaphores. They live on the heap, because a
 // POSIX semaphore must not be moved or copied once initialised and the pairs
