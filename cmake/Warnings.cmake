@@ -4,5 +4,5 @@ if(QB_WERROR)
   add_compile_options(-Werror)
 endif()
 # Source paths in __FILE__ relative to the top of the tree, so that assertion
-# lines and call-stack entries read "src/sys/MyString.cpp" on every machine.
+# lines and call-stack entries read "src/sys/core/MyString.cpp" on every machine.
 add_compile_options("-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")

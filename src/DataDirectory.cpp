@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "sys/FilePath.h"
+#include "sys/util/FilePath.h"
 
 namespace {
 

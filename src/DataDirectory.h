@@ -10,8 +10,8 @@
 #ifndef QB_DATADIRECTORY_H
 #define QB_DATADIRECTORY_H
 
-#include "sys/Abortable.h"
-#include "sys/MyVector.h"
+#include "sys/core/Abortable.h"
+#include "sys/util/MyVector.h"
 
 class DataDirectory : public Abortable {
 public:

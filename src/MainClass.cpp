@@ -15,7 +15,7 @@
 
 #include "screens/GameContext.h"
 #include "screens/TextIntroScreen.h"
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 namespace {
 

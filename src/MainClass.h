@@ -12,7 +12,7 @@
 
 #include <atomic>
 
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 class GameContext;
 

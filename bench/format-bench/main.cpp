@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "sys/MyString.h"
+#include "sys/core/MyString.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <list>
 #include <string>
 
-#include "sys/Abortable.h"
-#include "sys/BufferInputStream.h"
-#include "sys/FilePath.h"
-#include "sys/InputStream.h"
-#include "sys/PrmIo.h"
-#include "sys/PrmIoScramble.h"
-#include "sys/StreamProperties.h"
+#include "sys/core/Abortable.h"
+#include "sys/prm/PrmIo.h"
+#include "sys/prm/PrmIoScramble.h"
+#include "sys/streams/BufferInputStream.h"
+#include "sys/streams/InputStream.h"
+#include "sys/streams/StreamProperties.h"
+#include "sys/util/FilePath.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <SDL.h>
 
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 class AudioProperties : public Abortable {
 public:

@@ -11,7 +11,7 @@
 #include "audio/ModTables.h"
 #include "audio/TrackMixer.h"
 #include "files/File.h"
-#include "sys/FilePath.h"
+#include "sys/util/FilePath.h"
 
 namespace {
 

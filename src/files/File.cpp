@@ -1,7 +1,7 @@
 // File and its two back ends. Runs on whichever thread owns the handle.
 #include "files/File.h"
 
-#include "sys/MyString.h"
+#include "sys/core/MyString.h"
 
 // --- stdFile --------------------------------------------------------------
 

@@ -13,8 +13,8 @@
 
 #include "gfx/ImageUtil.h"
 #include "gfx/PngReader.h"
-#include "sys/Assertion.h"
-#include "sys/FilePath.h"
+#include "sys/core/Assertion.h"
+#include "sys/util/FilePath.h"
 
 namespace {
 

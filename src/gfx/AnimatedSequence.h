@@ -16,7 +16,7 @@
 
 #include "gfx/ImageFrame.h"
 #include "gfx/Locatable.h"
-#include "sys/MyVector.h"
+#include "sys/util/MyVector.h"
 
 class AnimatedSequence : public Locatable {
 public:

@@ -14,7 +14,7 @@
 
 #include <map>
 
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 // The characters of the font sheet's cells in reading order: no space, no
 // lower case, no other punctuation.

@@ -5,8 +5,8 @@
 #include <SDL_image.h>
 
 #include "gfx/ImageUtil.h"
-#include "sys/Assertion.h"
-#include "sys/FilePath.h"
+#include "sys/core/Assertion.h"
+#include "sys/util/FilePath.h"
 
 ImageFrame::ImageFrame(SDL_Surface* data) : Abortable(""), _data(data) {}
 

@@ -10,7 +10,7 @@
 #include <SDL.h>
 
 #include "gfx/PngReader.h"
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 class ImageFrame : public Abortable {
 public:

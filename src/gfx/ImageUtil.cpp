@@ -2,7 +2,7 @@
 // is prepared. Runs on the calling thread; no locking.
 #include "gfx/ImageUtil.h"
 
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 class Locatable : public Abortable {
 public:

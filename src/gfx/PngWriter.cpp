@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 namespace {
 

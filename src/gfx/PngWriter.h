@@ -9,7 +9,7 @@
 
 #include <SDL.h>
 
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 class PngWriter : public Abortable {
 public:

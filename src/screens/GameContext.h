@@ -15,8 +15,8 @@
 #include <iterator>
 #include <list>
 
-#include "sys/Abortable.h"
 #include "sys/TimerEvent.h"
+#include "sys/core/Abortable.h"
 
 class GameContext : public Abortable {
 public:

@@ -3,7 +3,7 @@
 #include "screens/GetReadyIntroScreen.h"
 
 #include "screens/StarsIntroScreen.h"
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 const MyString INTRO_IMAGE_DIRECTORY("images/intro");
 

@@ -7,7 +7,7 @@
 #ifndef QB_SYS_TIMEREVENT_H
 #define QB_SYS_TIMEREVENT_H
 
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 class TimerEvent : public Abortable {
 public:

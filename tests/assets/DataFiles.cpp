@@ -9,7 +9,7 @@
 #include <list>
 
 #include "support/TempDir.h"
-#include "sys/FilePath.h"
+#include "sys/util/FilePath.h"
 
 namespace assets {
 

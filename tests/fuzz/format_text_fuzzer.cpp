@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "sys/Abortable.h"
-#include "sys/StreamProperties.h"
+#include "sys/core/Abortable.h"
+#include "sys/streams/StreamProperties.h"
 
 namespace {
 

@@ -24,13 +24,13 @@
 #include <string>
 
 #include "../prm/PrmErrorTexts.h"
-#include "sys/Abortable.h"
-#include "sys/BufferInputStream.h"
-#include "sys/BufferOutputStream.h"
-#include "sys/InputStream.h"
-#include "sys/OutputStream.h"
-#include "sys/PrmIo.h"
-#include "sys/StreamProperties.h"
+#include "sys/core/Abortable.h"
+#include "sys/prm/PrmIo.h"
+#include "sys/streams/BufferInputStream.h"
+#include "sys/streams/BufferOutputStream.h"
+#include "sys/streams/InputStream.h"
+#include "sys/streams/OutputStream.h"
+#include "sys/streams/StreamProperties.h"
 
 namespace {
 

@@ -213,7 +213,7 @@ TEST(AnimatedSequenceDeath, BrokenInvariantsAreAssertions)
             sequence._index = 3;
             sequence.draw(target);
         },
-        testing::ExitedWithCode(1), "src/sys/MyVector.h:[0-9]+: failed assertion `n < \\(int\\)size\\(\\)`");
+        testing::ExitedWithCode(1), "src/sys/util/MyVector.h:[0-9]+: failed assertion `n < \\(int\\)size\\(\\)`");
 }
 
 }  // namespace

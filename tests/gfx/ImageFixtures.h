@@ -16,7 +16,7 @@
 #include "gfx/PixelAccess.h"
 #include "gfx/PngWriter.h"
 #include "support/TempDir.h"
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 namespace fixtures {
 

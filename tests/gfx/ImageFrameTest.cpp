@@ -6,7 +6,7 @@
 #include "gfx/ImageFixtures.h"
 #include "support/RaisedCause.h"
 #include "support/StuckFifo.h"
-#include "sys/MyVector.h"
+#include "sys/util/MyVector.h"
 
 namespace {
 

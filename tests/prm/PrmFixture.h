@@ -11,13 +11,13 @@
 #include "prm/PrmExample.h"
 #include "support/RaisedCause.h"
 #include "support/TempDir.h"
-#include "sys/BufferInputStream.h"
-#include "sys/BufferOutputStream.h"
-#include "sys/InputStream.h"
-#include "sys/OutputStream.h"
-#include "sys/PrmIo.h"
-#include "sys/PrmIoScramble.h"
-#include "sys/StreamProperties.h"
+#include "sys/prm/PrmIo.h"
+#include "sys/prm/PrmIoScramble.h"
+#include "sys/streams/BufferInputStream.h"
+#include "sys/streams/BufferOutputStream.h"
+#include "sys/streams/InputStream.h"
+#include "sys/streams/OutputStream.h"
+#include "sys/streams/StreamProperties.h"
 
 
 // The calls that lay out the example file.

@@ -10,7 +10,7 @@
 
 #include "prm/PrmFixture.h"
 #include "support/CaseName.h"
-#include "sys/PrmIo.h"
+#include "sys/prm/PrmIo.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "prm/PrmErrorTexts.h"
 #include "prm/PrmFixture.h"
-#include "sys/PrmIo.h"
+#include "sys/prm/PrmIo.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "prm/PrmFixture.h"
 #include "support/CaseName.h"
-#include "sys/FilePath.h"
-#include "sys/PrmIo.h"
+#include "sys/prm/PrmIo.h"
+#include "sys/util/FilePath.h"
 
 namespace {
 

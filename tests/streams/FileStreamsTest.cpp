@@ -14,11 +14,11 @@
 #include "support/CaseName.h"
 #include "support/RaisedCause.h"
 #include "support/TempDir.h"
-#include "sys/FileInputOutputStream.h"
-#include "sys/FileInputStream.h"
-#include "sys/FileOutputStream.h"
-#include "sys/FilePath.h"
-#include "sys/InputStream.h"
+#include "sys/streams/FileInputOutputStream.h"
+#include "sys/streams/FileInputStream.h"
+#include "sys/streams/FileOutputStream.h"
+#include "sys/streams/InputStream.h"
+#include "sys/util/FilePath.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "StreamsTestSupport.h"
 #include "support/CaseName.h"
-#include "sys/BufferInputStream.h"
-#include "sys/BufferOutputStream.h"
-#include "sys/InputStream.h"
-#include "sys/OutputStream.h"
+#include "sys/streams/BufferInputStream.h"
+#include "sys/streams/BufferOutputStream.h"
+#include "sys/streams/InputStream.h"
+#include "sys/streams/OutputStream.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "StreamsTestSupport.h"
 #include "support/CaseName.h"
-#include "sys/BufferInputStream.h"
-#include "sys/BufferOutputStream.h"
-#include "sys/MappedBufferInputStream.h"
+#include "sys/streams/BufferInputStream.h"
+#include "sys/streams/BufferOutputStream.h"
+#include "sys/streams/MappedBufferInputStream.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "StreamsTestSupport.h"
 #include "support/CaseName.h"
 #include "support/RaisedCause.h"
-#include "sys/StreamProperties.h"
+#include "sys/streams/StreamProperties.h"
 
 namespace {
 
@@ -396,7 +396,7 @@ TEST(SwapBytes, CopyAnnouncesItsAllocation)
     delete[] p.swapped_copy(data, 2);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(1, std::count(out.begin(), out.end(), '\n')) << out;
-    EXPECT_NE(std::string::npos, out.find("new: src/sys/StreamProperties.cpp line ")) << out;
+    EXPECT_NE(std::string::npos, out.find("new: src/sys/streams/StreamProperties.cpp line ")) << out;
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "support/RaisedCause.h"
-#include "sys/Abortable.h"
-#include "sys/MyString.h"
+#include "sys/core/Abortable.h"
+#include "sys/core/MyString.h"
 
 // Runs an operation inside a traced call, as a handler would, so that an
 // error raised outside the stream's own traced methods is located in "run".

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 // What an action raised: nothing, or a Cause and its texts.
 struct RaisedCause {

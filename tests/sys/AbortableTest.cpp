@@ -1,7 +1,7 @@
 // Abortable: class names, the per-thread call stack and its entries, the flow
 // of the debug level, raising, warnings, handle_error with and without
 // propagation, unwinding, the stack trace, thread numbers and the prefix.
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 #include <gtest/gtest.h>
 
@@ -621,7 +621,7 @@ __attribute__((no_sanitize("undefined"))) void enter_on_null()
 TEST(AbortableDeathTest, EnterOnANullObjectIsAnAssertion)
 {
     EXPECT_EXIT(enter_on_null(), testing::ExitedWithCode(1),
-                "^src/sys/Abortable\\.cpp:[0-9]+: failed assertion `this != 0`\n$");
+                "^src/sys/core/Abortable\\.cpp:[0-9]+: failed assertion `this != 0`\n$");
 }
 
 }  // namespace

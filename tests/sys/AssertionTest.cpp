@@ -1,6 +1,6 @@
 // The assertion facility: the failure line on stderr, the "Custom Stacktrace"
 // on stdout, exit status 1; with USE_ASSERT_LOOP an endless wait instead.
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 
 #include "Probes.h"
 #include "support/ChildProcess.h"
-#include "sys/MyString.h"
+#include "sys/core/MyString.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ TEST(AssertionDeathTest, FailureLineOnStderrAndStatusOne)
 {
     EXPECT_EXIT(QB_ASSERT(g_value == 3), testing::ExitedWithCode(1),
                 "^tests/sys/AssertionTest\\.cpp:[0-9]+: failed assertion `g_value == 3`\n$");
-    EXPECT_EXIT(assertion_failed("mutex_init_failure", "src/sys/ThreadSafe.cpp", 9), testing::ExitedWithCode(1),
-                "^src/sys/ThreadSafe\\.cpp:9: failed assertion `mutex_init_failure`\n$");
+    EXPECT_EXIT(assertion_failed("mutex_init_failure", "src/sys/core/ThreadSafe.cpp", 9), testing::ExitedWithCode(1),
+                "^src/sys/core/ThreadSafe\\.cpp:9: failed assertion `mutex_init_failure`\n$");
 }
 
 TEST(Assertion, HoldingConditionDoesNothing)
@@ -42,12 +42,12 @@ TEST(Assertion, StackTraceGoesToStdout)
         Mixer mixer("mixer");
         game.enter("run", "src/MainClass.cpp", 40);
         mixer.enter("play", "src/audio/Mixer.cpp", 88);
-        assertion_failed("n >= 0", "src/sys/MyVector.h", 31);
+        assertion_failed("n >= 0", "src/sys/util/MyVector.h", 31);
     });
     ASSERT_TRUE(child.wait());
     ASSERT_TRUE(child.exited());
     EXPECT_EQ(1, child.exit_status());
-    EXPECT_EQ("src/sys/MyVector.h:31: failed assertion `n >= 0`\n", child.err());
+    EXPECT_EQ("src/sys/util/MyVector.h:31: failed assertion `n >= 0`\n", child.err());
     EXPECT_EQ("\nCustom Stacktrace:\n\n"
               "mixer(Mixer)::play (called from: Mixer.cpp entrypoint: 88)\n"
               "game(Probe)::run (called from: MainClass.cpp entrypoint: 40)\n"
@@ -70,7 +70,7 @@ TEST(Assertion, MyStringIndexErrorEndsWithTheStackTrace)
     ChildProcess child([] {
         unsetenv("USE_ASSERT_LOOP");
         Probe reader("reader");
-        reader.enter("parse", "src/sys/PrmIo.cpp", 5);
+        reader.enter("parse", "src/sys/prm/PrmIo.cpp", 5);
         const MyString text("ab");
         static_cast<void>(text[2]);
     });
@@ -78,7 +78,7 @@ TEST(Assertion, MyStringIndexErrorEndsWithTheStackTrace)
     ASSERT_TRUE(child.exited());
     EXPECT_EQ(1, child.exit_status());
     const std::string line = child.err();
-    const std::string start = "src/sys/MyString.cpp:";
+    const std::string start = "src/sys/core/MyString.cpp:";
     const std::string end = ": failed assertion `(pos >= 0) && (pos<m_size)`\n";
     EXPECT_EQ(0u, line.find(start)) << line;
     EXPECT_TRUE(line.size() > start.size() + end.size()
@@ -115,9 +115,9 @@ TEST(Assertion, UseAssertLoopKeepsTheProcessAlive)
         setenv("USE_ASSERT_LOOP", "", 1);
         Probe probe("probe");
         probe.enter("run", "t.cpp", 1);
-        assertion_failed("this != 0", "src/sys/Abortable.cpp", 178);
+        assertion_failed("this != 0", "src/sys/core/Abortable.cpp", 178);
     });
-    const std::string expected = "src/sys/Abortable.cpp:178: failed assertion `this != 0` (looping forever)\n";
+    const std::string expected = "src/sys/core/Abortable.cpp:178: failed assertion `this != 0` (looping forever)\n";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (child.err() != expected && child.running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

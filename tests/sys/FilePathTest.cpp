@@ -1,6 +1,6 @@
 // FilePath: stat tests, whole-file reads and writes, removal and listings,
 // over files, directories, pipes and links made in a temporary directory.
-#include "sys/FilePath.h"
+#include "sys/util/FilePath.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/CaseName.h"
-#include "sys/MyString.h"
+#include "sys/core/MyString.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // GnuMath: integer helpers, rounding and saturation, tolerances, angles,
 // trigonometry in degrees, points on the sphere, dates in fixed time zones and
 // the clocks.
-#include "sys/GnuMath.h"
+#include "sys/util/GnuMath.h"
 
 #include <gtest/gtest.h>
 

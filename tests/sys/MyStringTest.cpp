@@ -1,6 +1,6 @@
 // MyString core: construction and the number conversions, assignment,
 // checked indexing, concatenation, comparison and the case-changed copies.
-#include "sys/MyString.h"
+#include "sys/core/MyString.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +162,7 @@ TEST(MyString, WritesToAStream)
 }
 
 // The position check of both forms of the index operator.
-const char kIndexFailure[] = "src/sys/MyString\\.cpp:[0-9]+: failed assertion `\\(pos >= 0\\) && \\(pos<m_size\\)`";
+const char kIndexFailure[] = "src/sys/core/MyString\\.cpp:[0-9]+: failed assertion `\\(pos >= 0\\) && \\(pos<m_size\\)`";
 
 TEST(MyStringDeathTest, IndexOutsideTheTextIsAnAssertion)
 {
@@ -197,13 +197,13 @@ TEST(MyStringDeathTest, NullTextIsAnAssertion)
 {
     const char* none = nullptr;
     EXPECT_EXIT(MyString{none}, testing::ExitedWithCode(1),
-                "src/sys/MyString\\.cpp:[0-9]+: failed assertion `text != 0`");
+                "src/sys/core/MyString\\.cpp:[0-9]+: failed assertion `text != 0`");
     EXPECT_EXIT(
         {
             MyString text("x");
             text = none;
         },
-        testing::ExitedWithCode(1), "src/sys/MyString\\.cpp:[0-9]+: failed assertion `text != 0`");
+        testing::ExitedWithCode(1), "src/sys/core/MyString\\.cpp:[0-9]+: failed assertion `text != 0`");
 }
 
 struct JoinCase {

@@ -10,7 +10,7 @@
 
 #include "support/CaseName.h"
 #include "support/TempDir.h"
-#include "sys/MyString.h"
+#include "sys/core/MyString.h"
 
 namespace {
 

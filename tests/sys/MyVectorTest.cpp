@@ -1,12 +1,12 @@
 // MyVector: the standard vector with a checked index operator.
-#include "sys/MyVector.h"
+#include "sys/util/MyVector.h"
 
 #include <gtest/gtest.h>
 
 #include <numeric>
 #include <string>
 
-#include "sys/MyString.h"
+#include "sys/core/MyString.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ TEST(MyVector, EmptyHasNoStorage)
 }
 
 // The file of the check is the header, where the template is written.
-const char kNegative[] = "^src/sys/MyVector\\.h:[0-9]+: failed assertion `n >= 0`\n$";
-const char kTooLarge[] = "^src/sys/MyVector\\.h:[0-9]+: failed assertion `n < \\(int\\)size\\(\\)`\n$";
+const char kNegative[] = "^src/sys/util/MyVector\\.h:[0-9]+: failed assertion `n >= 0`\n$";
+const char kTooLarge[] = "^src/sys/util/MyVector\\.h:[0-9]+: failed assertion `n < \\(int\\)size\\(\\)`\n$";
 
 MyVector<int> three_values()
 {

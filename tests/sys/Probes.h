@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 // In a namespace of their own: the game has a Mixer of its own, and test
 // classes must never share a name with a product class in one program.

@@ -1,5 +1,5 @@
 // Stopwatch and the millisecond clock.
-#include "sys/Stopwatch.h"
+#include "sys/core/Stopwatch.h"
 
 #include <gtest/gtest.h>
 #include <sys/time.h>

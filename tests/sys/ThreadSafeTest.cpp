@@ -1,5 +1,5 @@
 // ThreadSafe: the framework's mutex with its counter.
-#include "sys/ThreadSafe.h"
+#include "sys/core/ThreadSafe.h"
 
 #include <gtest/gtest.h>
 

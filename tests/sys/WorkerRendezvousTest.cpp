@@ -1,6 +1,6 @@
 // WorkerRendezvous: one controller and a group of workers meet at the start
 // and the end of every cycle.
-#include "sys/WorkerRendezvous.h"
+#include "sys/util/WorkerRendezvous.h"
 
 #include <gtest/gtest.h>
 

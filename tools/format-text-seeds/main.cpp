@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sys/StreamProperties.h"
+#include "sys/streams/StreamProperties.h"
 
 namespace {
 

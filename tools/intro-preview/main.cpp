@@ -22,7 +22,7 @@
 
 #include "gfx/ImageFrame.h"
 #include "gfx/PngWriter.h"
-#include "sys/FilePath.h"
+#include "sys/util/FilePath.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "art/Art.h"
 #include "music/SongModule.h"
 #include "raster/Output.h"
-#include "sys/Abortable.h"
+#include "sys/core/Abortable.h"
 
 #include <cstdio>
 #include <cstring>

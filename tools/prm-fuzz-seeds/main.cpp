@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "prm/PrmExample.h"
-#include "sys/FilePath.h"
-#include "sys/PrmIoScramble.h"
+#include "sys/prm/PrmIoScramble.h"
+#include "sys/util/FilePath.h"
 
 namespace {
 

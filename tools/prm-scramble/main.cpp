@@ -6,9 +6,9 @@
 // exits 1 (OUT is not touched when IN cannot be read or converted).
 #include <cstring>
 
-#include "sys/Abortable.h"
-#include "sys/FilePath.h"
-#include "sys/PrmIoScramble.h"
+#include "sys/core/Abortable.h"
+#include "sys/prm/PrmIoScramble.h"
+#include "sys/util/FilePath.h"
 
 namespace {
 

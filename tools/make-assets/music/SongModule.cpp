@@ -9,7 +9,7 @@
 #include "SongInstruments.h"
 #include "SongScore.h"
 #include "audio/ModWriter.h"
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "SongInstruments.h"
 #include "audio/ModEffectNumbers.h"
 #include "audio/ModTables.h"
-#include "sys/Assertion.h"
+#include "sys/core/Assertion.h"
 
 namespace {
 

@@ -1,0 +1,23 @@
+// ThreadSafe: the framework's mutex, with a counter for the data it guards.
+// Objects that pair data with a lock derive from it and place the data right
+// after it. Usable with std::lock_guard (it has lock and unlock).
+#ifndef QB_SYS_CORE_THREADSAFE_H
+#define QB_SYS_CORE_THREADSAFE_H
+
+#include <pthread.h>
+
+class ThreadSafe {
+public:
+    ThreadSafe();
+    ~ThreadSafe();
+    ThreadSafe(const ThreadSafe&) = delete;
+    ThreadSafe& operator=(const ThreadSafe&) = delete;
+
+    void lock();
+    void unlock();
+
+    int m_count;  // entries of the guarded data (registries); 0 for a plain lock
+    pthread_mutex_t m_mutex;
+};
+
+#endif
