@@ -49,9 +49,10 @@ AnimatedSequence::AnimatedSequence(const MyString& directory, int frameMs, unsig
             ++ready;
         takeAhead(ready - 1);
     }
-    if (_frames[0].data() != nullptr) {
-        _rect.w = static_cast<Uint16>(_frames[0].data()->w);
-        _rect.h = static_cast<Uint16>(_frames[0].data()->h);
+    const SDL_Surface* first = _changes != nullptr ? _changes->show(0) : _frames[0].data();
+    if (first != nullptr) {  // null only for a loop of changes still decoding ahead
+        _rect.w = static_cast<Uint16>(first->w);
+        _rect.h = static_cast<Uint16>(first->h);
     }
     leave(__FILE__, __LINE__);
 }
@@ -142,9 +143,8 @@ void AnimatedSequence::takeChangesAhead()
     if (_changes == nullptr) {
         // Reports the file that could not be read, or keeps what does not fit.
         loadHere(true);
-        return;
     }
-    const SDL_Surface* working = _changes->show(_index);
+    const SDL_Surface* working = _changes != nullptr ? _changes->show(_index) : _frames[0].data();
     _rect.w = static_cast<Uint16>(working->w);
     _rect.h = static_cast<Uint16>(working->h);
 }
