@@ -190,8 +190,7 @@ struct RealPace {
     Clock::time_point lastFlip;
     bool flipped = false;
     std::vector<double> ticks;  // every tick, switches included
-    double longestGap = 0;
-    long longestGapTick = 0;
+    std::vector<std::pair<double, long>> gaps;  // between the flips of tick n - 1 and n, and n
     std::vector<Switch> switches;
     std::vector<double> switchResidentMb;
     bool failed = false;
@@ -221,13 +220,8 @@ Uint32 realPaceTick(Uint32 interval, void* param)
     const Clock::time_point end = Clock::now();
     const double ms = std::chrono::duration<double, std::milli>(end - start).count();
     run.ticks.push_back(ms);
-    if (run.flipped) {
-        const double gap = std::chrono::duration<double, std::milli>(end - run.lastFlip).count();
-        if (gap > run.longestGap) {
-            run.longestGap = gap;
-            run.longestGapTick = run.tick;
-        }
-    }
+    if (run.flipped)
+        run.gaps.push_back({std::chrono::duration<double, std::milli>(end - run.lastFlip).count(), run.tick});
     run.lastFlip = end;
     run.flipped = true;
     if (run.program._context != before) {
@@ -288,8 +282,11 @@ int playAtRealPace(int starsSeconds)
     const auto longest = std::max_element(run->ticks.begin(), run->ticks.end());
     std::printf("%-34s %10.3f (tick %ld)\n", "longest tick, ms", *longest,
                 static_cast<long>(longest - run->ticks.begin()) + 1);
-    std::printf("%-34s %10.3f (ending in tick %ld)\n", "longest gap between two flips, ms", run->longestGap,
-                run->longestGapTick);
+    std::sort(run->gaps.rbegin(), run->gaps.rend());
+    for (size_t i = 0; i < std::min<size_t>(3, run->gaps.size()); ++i)
+        std::printf("%-34s %10.3f (ending in tick %ld)\n",
+                    i == 0 ? "longest gap between two flips, ms" : "  next longest, ms", run->gaps[i].first,
+                    run->gaps[i].second);
     for (size_t i = 0; i < run->switches.size(); ++i) {
         const Switch& change = run->switches[i];
         std::printf("%-34s %10.3f (tick %ld, resident %.1f MB after it)\n",

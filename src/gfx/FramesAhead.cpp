@@ -4,21 +4,10 @@
 #include "gfx/FramesAhead.h"
 
 #include <SDL_image.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <exception>
 
 #include "gfx/AnimatedSequence.h"
-
-namespace {
-
-// The worker yields to the refresh ticks and the audio on a machine with a
-// single core: it has many seconds for what it does.
-constexpr int WORKER_NICENESS = 10;
-
-}  // namespace
 
 FramesAhead::FramesAhead(const std::vector<Plan>& plans, const ThreadFactory& factory)
     : _stop(false), _sequence(0), _file(0)
@@ -111,7 +100,9 @@ std::unique_ptr<FrameChanges> FramesAhead::takeChanges(int index)
 
 void FramesAhead::work()
 {
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), WORKER_NICENESS);
+    // At the ordinary priority: a lowered one would let any busy process
+    // starve the worker while a tick waits for it. The ticks still come in
+    // time on one core, as they wake the timer thread for a short while.
     while (step()) {
     }
 }

@@ -1,10 +1,9 @@
 // FramesAhead: the frames of a screen's animated sequences, decoded before
 // the screen is made, so that the screen switch takes them over instead of
-// decoding inside a refresh tick. One worker thread of lowered priority
-// decodes the files in order, sequence after sequence; a looping sequence
-// made of changes (AnimatedSequence::CHANGES_ONLY) is built into its
-// FrameChanges on the worker too, each full frame freed once its changes are
-// kept. A sequence takes its frames one by one and waits only for the frame
+// decoding inside a refresh tick. One worker thread decodes the files in
+// order, sequence after sequence; a looping sequence made of changes
+// (AnimatedSequence::CHANGES_ONLY) is built into its FrameChanges on the
+// worker too, each full frame freed once its changes are kept. A sequence takes its frames one by one and waits only for the frame
 // it needs; if the worker could not be started, the taking thread decodes
 // what it needs itself.
 //
