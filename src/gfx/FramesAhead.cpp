@@ -9,13 +9,26 @@
 
 #include "gfx/AnimatedSequence.h"
 
-FramesAhead::FramesAhead(const std::vector<Plan>& plans, const ThreadFactory& factory)
+FramesAhead::FramesAhead(const std::vector<Plan>& plans, const std::vector<Picture>& pictures,
+                         const ThreadFactory& factory)
     : _stop(false), _sequence(0), _file(0)
 {
+    // A picture is a sequence of one file of its own key, found only by its place.
+    for (const Picture& picture : pictures) {
+        Sequence sequence;
+        sequence.flags = AnimatedSequence::COLOR_KEYED;
+        sequence.picture = true;
+        sequence.key = picture.key;
+        sequence.files.push_back(picture.path);
+        sequence.surfaces.assign(1, nullptr);
+        _sequences.push_back(std::move(sequence));
+    }
     for (const Plan& plan : plans) {
         Sequence sequence;
         sequence.directory = plan.directory;
         sequence.flags = plan.flags;
+        sequence.picture = false;
+        sequence.key = AnimatedSequence::KEY;
         for (const MyString& name : AnimatedSequence::frameNames(plan.directory))
             sequence.files.push_back(MyString::join_path(plan.directory, name));
         sequence.surfaces.assign(sequence.files.size(), nullptr);
@@ -43,8 +56,8 @@ int FramesAhead::find(const MyString& directory, unsigned flags, const std::vect
 {
     for (size_t i = 0; i < _sequences.size(); ++i) {
         const Sequence& sequence = _sequences[i];
-        if (sequence.directory == directory && sequence.flags == flags && sequence.files == files
-            && !files.empty())
+        if (!sequence.picture && sequence.directory == directory && sequence.flags == flags
+            && sequence.files == files && !files.empty())
             return static_cast<int>(i);
     }
     return -1;
@@ -54,6 +67,15 @@ bool FramesAhead::complete(int sequence)
 {
     std::lock_guard<std::mutex> held(_lock);
     return _sequences[static_cast<size_t>(sequence)].complete;
+}
+
+bool FramesAhead::finished()
+{
+    std::lock_guard<std::mutex> held(_lock);
+    for (const Sequence& sequence : _sequences)
+        if (!sequence.complete)
+            return false;
+    return true;
 }
 
 bool FramesAhead::decoded(int sequence, size_t k)
@@ -88,6 +110,11 @@ SDL_Surface* FramesAhead::takeFrame(int index, size_t k)
     return surface;
 }
 
+SDL_Surface* FramesAhead::takePicture(size_t i)
+{
+    return takeFrame(static_cast<int>(i), 0);
+}
+
 std::unique_ptr<FrameChanges> FramesAhead::takeChanges(int index)
 {
     std::unique_lock<std::mutex> held(_lock);
@@ -119,7 +146,7 @@ bool FramesAhead::step()
     const size_t k = _file++;
     const bool last = _file == sequence.files.size();
     const bool keyed = (sequence.flags & AnimatedSequence::COLOR_KEYED) != 0;
-    SDL_Surface* surface = decodeFrameFile(sequence.files[k], keyed, AnimatedSequence::KEY, _scratch);
+    SDL_Surface* surface = decodeFrameFile(sequence.files[k], keyed, sequence.key, _scratch);
     if ((sequence.flags & AnimatedSequence::CHANGES_ONLY) == 0) {
         std::lock_guard<std::mutex> held(_lock);
         sequence.surfaces[k] = surface;

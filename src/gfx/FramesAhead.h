@@ -1,7 +1,8 @@
-// FramesAhead: the frames of a screen's animated sequences, decoded before
-// the screen is made, so that the screen switch takes them over instead of
-// decoding inside a refresh tick. One worker thread decodes the files in
-// order, sequence after sequence; a looping sequence made of changes
+// FramesAhead: the frames of a screen's animated sequences and its single
+// pictures, decoded before the screen is made, so that the screen switch
+// takes them over instead of decoding inside a refresh tick. One worker thread decodes the files in
+// order, the pictures first, then sequence after sequence; a looping
+// sequence made of changes
 // (AnimatedSequence::CHANGES_ONLY) is built into its FrameChanges on the
 // worker too, each full frame freed once its changes are kept. A sequence takes its frames one by one and waits only for the frame
 // it needs; if the worker could not be started, the taking thread decodes
@@ -37,7 +38,14 @@ public:
         unsigned flags;  // AnimatedSequence's construction flags
     };
 
-    explicit FramesAhead(const std::vector<Plan>& plans, const ThreadFactory& factory = startThread);
+    // A picture file, keyed as ImageFrame::load with the key does.
+    struct Picture {
+        MyString path;
+        Uint32 key;
+    };
+
+    explicit FramesAhead(const std::vector<Plan>& plans, const std::vector<Picture>& pictures = {},
+                         const ThreadFactory& factory = startThread);
     ~FramesAhead();
     FramesAhead(const FramesAhead&) = delete;
     FramesAhead& operator=(const FramesAhead&) = delete;
@@ -49,6 +57,8 @@ public:
     // built, or given up), without waiting.
     bool complete(int sequence);
     bool decoded(int sequence, size_t k);
+    // Whether everything planned is complete.
+    bool finished();
     // Waits for frame k; the caller owns the result, null when the file
     // cannot be read. Each frame is taken at most once.
     SDL_Surface* takeFrame(int sequence, size_t k);
@@ -57,6 +67,10 @@ public:
     // itself and reports what is wrong).
     std::unique_ptr<FrameChanges> takeChanges(int sequence);
 
+    // Waits for picture i (in the order given); the caller owns the result,
+    // null when the file cannot be read. Taken at most once.
+    SDL_Surface* takePicture(size_t i);
+
     // Whether a worker thread runs (false when the factory could not start one).
     bool hasWorker() const { return _worker.joinable(); }
 
@@ -64,6 +78,8 @@ private:
     struct Sequence {
         MyString directory;
         unsigned flags;
+        bool picture;
+        Uint32 key;
         std::vector<MyString> files;
         std::vector<SDL_Surface*> surfaces;
         size_t decoded = 0;  // frames 0 .. decoded - 1 are done

@@ -33,12 +33,17 @@ StarsIntroScreen::StarsIntroScreen(std::unique_ptr<FramesAhead> ahead)
 std::unique_ptr<FramesAhead> StarsIntroScreen::framesAhead(const ThreadFactory& factory)
 {
     return std::unique_ptr<FramesAhead>(new FramesAhead(
-        {{TRANSITION_STARS, TRANSITION_FLAGS}, {PERMANENT_STARS, PERMANENT_FLAGS}}, factory));
+        {{TRANSITION_STARS, TRANSITION_FLAGS}, {PERMANENT_STARS, PERMANENT_FLAGS}}, {{TITLE, TITLE_KEY}}, factory));
 }
 
 void StarsIntroScreen::start()
 {
-    _title.load(TITLE, TITLE_KEY);
+    SDL_Surface* title = _ahead != nullptr ? _ahead->takePicture(0) : nullptr;
+    if (title != nullptr)
+        _title.setData(title);
+    else
+        _title.load(TITLE, TITLE_KEY);  // reports the file, or loads what changed since
+
     // Without an alpha channel: drawn with per-surface alpha only, so its black
     // (once transparent) pixels are blended too.
     _titleWhite.setData(silhouette(_title.data(), TITLE_KEY, WHITE, false));

@@ -3,10 +3,10 @@
 // transition followed by a looping field, for as long as the program runs.
 // It never names a successor.
 //
-// Made by the get-ready screen in its last refresh. The star frames are
-// decoded ahead (framesAhead, which the get-ready screen starts when it
-// starts) and taken over here; made without them, the screen loads them
-// itself. The transition's frames are freed once shown, the looping field is
+// Made by the get-ready screen in its last refresh. The title and the star
+// frames are decoded ahead (framesAhead, which the get-ready screen starts
+// when it starts) and taken over here; made without them, the screen loads
+// them itself. The transition's frames are freed once shown, the looping field is
 // kept as its changes. Started and refreshed on the refresh timer's thread.
 // No locking.
 #ifndef QB_SCREENS_STARSINTROSCREEN_H

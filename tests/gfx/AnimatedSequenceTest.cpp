@@ -295,7 +295,7 @@ TEST(AnimatedSequence, UnreadableFrameAheadIsReportedAtConstruction)
         fixtures::writeTextFile(path + "/1.png", "text");
         fixtures::writeTextFile(path + "/3.png", "text");
         FramesAhead ahead({{path.c_str(), flags}});
-        while (!ahead.complete(0))
+        while (!ahead.finished())
             SDL_Delay(1);
         fixtures::expectCause([&] { AnimatedSequence sequence(path.c_str(), 100, flags, &ahead); },
                               "(ImageFrame)::load: cannot load \"" + path + "/1.png\"");

@@ -77,7 +77,7 @@ TEST_P(ThreadsRefused, FramesAheadAreTakenAll)
     writeFrames(dir);
     FailingFactory failing{GetParam().allowed};
     const MyString directory = dir.file("frames").c_str();
-    FramesAhead ahead({{directory, 0}}, failing.factory());
+    FramesAhead ahead({{directory, 0}}, {}, failing.factory());
     EXPECT_EQ(ahead.hasWorker(), GetParam().allowed > 0);
     for (int k = 0; k < FRAMES; ++k) {
         SDL_Surface* surface = ahead.takeFrame(0, static_cast<size_t>(k));

@@ -79,7 +79,7 @@ TEST_F(StarsIntroScreenTest, TransitionOnceThenTheLoopUnderTheTitle)
 
 void awaitAhead(FramesAhead& ahead)
 {
-    while (!ahead.complete(0) || !ahead.complete(1))
+    while (!ahead.finished())
         SDL_Delay(1);
 }
 
@@ -152,6 +152,16 @@ TEST(StarsIntroScreenErrors, ErrorsOfFramesDecodedAheadAsOfFramesLoadedHere)
         awaitAhead(*ahead);
         fixtures::expectCause([&] { StarsIntroScreen screen(std::move(ahead)); }, c.expected);
     }
+    // The title is reported when the screen starts, decoded ahead or not.
+    TempDir dir;
+    fixtures::writeDataSet(dir);
+    fixtures::writeTextFile(dir.file("images/intro/title.png"), "text");
+    fixtures::InDirectory inData(dir.path());
+    fixtures::SurfaceHolder window(fixtures::windowLikeSurface(704, 480));
+    std::unique_ptr<FramesAhead> ahead = StarsIntroScreen::framesAhead();
+    awaitAhead(*ahead);
+    StarsIntroScreen screen(std::move(ahead));
+    fixtures::expectCause([&] { screen.attach(window); }, "(ImageFrame)::load: cannot load \"images/intro/title.png\"");
 }
 
 TEST(StarsIntroScreenErrors, StarsAndTitleErrors)
