@@ -113,12 +113,7 @@ void AnimatedSequence::keepChanges()
     std::unique_ptr<FrameChanges> changes(new FrameChanges(first));
     _frames[0]._data = nullptr;  // the working surface now
     for (int k = 1; k < _count; ++k) {
-        if (!changes->append(_frames[k].data())) {
-            // No copy of the first frame could be made: full frames after all.
-            changes.reset();
-            loadHere(false);
-            return;
-        }
+        changes->append(_frames[k].data());  // fits: checked above
         _frames[k]._data = nullptr;
     }
     changes->finish();

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "gfx/ImageUtil.h"
 #include "sys/Assertion.h"
 
 namespace {
@@ -16,17 +15,6 @@ constexpr int BRIDGE = 2;
 const Uint32* row(const SDL_Surface* surface, int y)
 {
     return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-}
-
-SDL_Surface* duplicate(const SDL_Surface* frame)
-{
-    SDL_Surface* copy = SDL_CreateRGBSurface(frame->flags, frame->w, frame->h, 32, frame->format->Rmask,
-                                             frame->format->Gmask, frame->format->Bmask, frame->format->Amask);
-    if (copy != nullptr)
-        for (int y = 0; y < frame->h; ++y)
-            std::memcpy(static_cast<Uint8*>(copy->pixels) + y * copy->pitch, row(frame, y),
-                        static_cast<size_t>(frame->w) * 4);
-    return copy;
 }
 
 }  // namespace
@@ -41,22 +29,21 @@ bool FrameChanges::fits(const SDL_Surface* first, const SDL_Surface* frame)
 }
 
 FrameChanges::FrameChanges(SDL_Surface* first)
-    : _working(first), _first(duplicate(first)), _previous(nullptr), _changes(1), _shown(0)
+    : _working(first), _previous(nullptr), _finished(false), _changes(1), _shown(0)
 {
 }
 
 FrameChanges::~FrameChanges()
 {
     SDL_FreeSurface(_working);
-    SDL_FreeSurface(_first);
     SDL_FreeSurface(_previous);
 }
 
 bool FrameChanges::append(SDL_Surface* frame)
 {
-    if (_first == nullptr || !fits(_working, frame))
+    if (_finished || !fits(_working, frame))
         return false;
-    _changes.push_back(changes(_previous != nullptr ? _previous : _first, frame));
+    _changes.push_back(changes(_previous != nullptr ? _previous : _working, frame));
     SDL_FreeSurface(_previous);
     _previous = frame;
     return true;
@@ -65,16 +52,16 @@ bool FrameChanges::append(SDL_Surface* frame)
 void FrameChanges::finish()
 {
     if (_previous != nullptr)
-        _changes[0] = changes(_previous, _first);
+        _changes[0] = changes(_previous, _working);
     SDL_FreeSurface(_previous);
-    SDL_FreeSurface(_first);
     _previous = nullptr;
-    _first = nullptr;
+    _finished = true;
 }
 
 SDL_Surface* FrameChanges::show(int index)
 {
     const int n = count();
+    QB_ASSERT(_finished);
     QB_ASSERT(index >= 0 && index < n);
     while (_shown != index) {
         _shown = (_shown + 1) % n;

@@ -7,7 +7,9 @@
 // more than one frame, where full frames would cost one each.
 //
 // Built on any one thread (the frames in play order, then finish); used after
-// that on the thread that draws. No locking.
+// that on the thread that draws. Until finish the working surface is the
+// first frame itself, untouched, which the wrap's change is taken against:
+// building holds at most two more frames. No locking.
 #ifndef QB_GFX_FRAMECHANGES_H
 #define QB_GFX_FRAMECHANGES_H
 
@@ -28,15 +30,16 @@ public:
     FrameChanges& operator=(const FrameChanges&) = delete;
 
     // Takes the next frame and frees it once its changes are kept; false (the
-    // frame not taken) when it does not fit the first or no copy of the first
-    // could be made. May throw std::bad_alloc.
+    // frame not taken) when it does not fit the first or the loop is
+    // finished. May throw std::bad_alloc.
     bool append(SDL_Surface* frame);
     // Keeps the change from the last frame back to the first; no frame can be
     // appended after it.
     void finish();
 
     int count() const { return static_cast<int>(_changes.size()); }
-    // The working surface, moved on (forward, wrapping) to frame index.
+    // The working surface, moved on (forward, wrapping) to frame index; only
+    // after finish.
     SDL_Surface* show(int index);
     // Bytes of pixel runs kept, for the memory figures.
     size_t bytes() const;
@@ -48,8 +51,8 @@ private:
     void apply(const std::vector<Uint32>& runs);
 
     SDL_Surface* _working;
-    SDL_Surface* _first;     // a copy of the first frame, while appending
     SDL_Surface* _previous;  // the last frame appended, while appending
+    bool _finished;
     std::vector<std::vector<Uint32>> _changes;  // [k]: from frame k - 1 to frame k
     int _shown;
 };
