@@ -4,10 +4,18 @@
 #include "gfx/FramesAhead.h"
 
 #include <SDL_image.h>
+#include <malloc.h>
 
 #include <exception>
 
 #include "gfx/AnimatedSequence.h"
+
+namespace {
+
+// Above the get-ready items' frames (about 140 KB), below a window's (1.35 MB).
+constexpr int MAPPED_BYTES = 512 * 1024;
+
+}  // namespace
 
 FramesAhead::FramesAhead(const std::vector<Plan>& plans, const std::vector<Picture>& pictures,
                          const ThreadFactory& factory)
@@ -37,6 +45,12 @@ FramesAhead::FramesAhead(const std::vector<Plan>& plans, const std::vector<Pictu
     }
     // The loader sets itself up on first use; done here, not on the worker.
     IMG_Init(IMG_INIT_PNG);
+    // Window-sized frames come and go here on two threads. Left to itself the
+    // allocator raises its threshold for mapping memory of its own once such
+    // a frame is freed, and from then on keeps freed frames in per-thread
+    // pools; fixed, every frame maps its own pages and gives them back when
+    // freed, so that the resident memory is what is held.
+    mallopt(M_MMAP_THRESHOLD, MAPPED_BYTES);
     std::vector<std::thread> started = startThreads(1, [this] { work(); }, factory);
     if (!started.empty())
         _worker = std::move(started.front());
