@@ -113,6 +113,23 @@ TEST_F(StarsIntroScreenTest, FramesDecodedAheadShowTheSameAtEveryTick)
     }
 }
 
+// Once decoded ahead, nothing is read again: the screen made at the switch
+// plays through with every picture file turned unreadable after decoding.
+TEST_F(StarsIntroScreenTest, FramesDecodedAheadAreNotReadAgain)
+{
+    std::unique_ptr<FramesAhead> ahead = StarsIntroScreen::framesAhead();
+    awaitAhead(*ahead);
+    fixtures::writeTextFile("images/intro/title.png", "text");
+    for (const char* frame : {"transition/t0", "transition/t1", "transition/t2", "permanent/p0", "permanent/p1"})
+        fixtures::writeTextFile(std::string("images/intro/stars/") + frame + ".png", "text");
+    StarsIntroScreen screen(std::move(ahead));
+    screen.attach(_window);
+    for (int tick = 1; tick <= 40; ++tick)
+        screen.tick(50);
+    EXPECT_EQ(rgbAt(_window, 500, 300), PERMANENT_COLOURS[1]);
+    EXPECT_EQ(rgbAt(_window, 75, 30), TITLE_COLOUR);
+}
+
 // Decoded ahead or not, the first error met in the order of loading wins:
 // the transition's frames, the looping ones, then the title.
 TEST(StarsIntroScreenErrors, ErrorsOfFramesDecodedAheadAsOfFramesLoadedHere)
