@@ -1,31 +1,49 @@
 // intro-bench: how long the refresh ticks of the intro take.
 //
 //   intro-bench [--runs N] [--stars-ticks M] [DATADIR]
+//   intro-bench --real-pace [--stars-seconds S] [DATADIR]
 //
-// Plays the whole intro headless in DATADIR (default: the working directory)
-// through the program's MainClass, screens and refresh tick on the dummy
-// video driver, ticks driven back to back, N times (default 3), each run
-// going M ticks (default 200, ten nominal seconds) into the looping stars.
-// Prints, per screen, the median and maximum time of its ordinary ticks, the
-// time of every screen switch (the tick that returns the next screen and
-// starts it, loading its images), the first screen's start on the main
-// thread, and whether every tick stayed under the 50 ms refresh period. For
-// each switch it also prints the processor time all threads spent in it, user
-// and system: the system part is mostly the first touch of the new frames'
-// memory, which depends on the machine more than on the program.
+// Plays the whole intro in DATADIR (default: the working directory) through
+// the program's MainClass, screens and refresh tick.
+//
+// By default the ticks are driven back to back on the dummy video driver, N
+// times (default 3), each run going M ticks (default 200, ten nominal
+// seconds) into the looping stars. Prints, per screen, the median and maximum
+// time of its ordinary ticks, the time of every screen switch (the tick that
+// returns the next screen and starts it, loading its images), the first
+// screen's start on the main thread, and whether every tick stayed under the
+// 50 ms refresh period. For each switch it also prints the processor time all
+// threads spent in it, user and system: the system part is mostly the first
+// touch of the new frames' memory, which depends on the machine more than on
+// the program.
+//
+// With --real-pace the intro runs once as the program runs it: the music
+// plays through the mixer (SDL's dummy audio driver unless SDL_AUDIODRIVER
+// names another), the layer's own 50 ms timer drives the ticks on its thread,
+// and the video driver is whatever SDL_VIDEODRIVER names (the layer's default
+// otherwise; under Xvfb that is the X11 window a user sees). The run goes S
+// seconds (default 15) into the looping stars. Prints the longest and median
+// tick, the longest gap between the ends of two presented frames (the time a
+// user waits for a new picture), every screen switch's tick, and the peak
+// resident memory with the resident memory at each switch.
 #include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "MainClass.h"
+#include "audio/AudioProperties.h"
+#include "audio/Mixer.h"
+#include "audio/ModPlayer.h"
 #include "screens/GetReadyIntroScreen.h"
 #include "screens/StarsIntroScreen.h"
 #include "screens/TextIntroScreen.h"
@@ -76,7 +94,9 @@ struct Figures {
 
 [[noreturn]] void usage()
 {
-    std::fputs("usage: intro-bench [--runs N] [--stars-ticks M] [DATADIR]\n", stderr);
+    std::fputs("usage: intro-bench [--runs N] [--stars-ticks M] [DATADIR]\n"
+               "       intro-bench --real-pace [--stars-seconds S] [DATADIR]\n",
+               stderr);
     std::exit(2);
 }
 
@@ -140,16 +160,166 @@ double median(std::vector<double> values)
     return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+
+// A line of /proc/self/status ("VmRSS", "VmHWM") in MB; -1 if unreadable.
+double statusMegabytes(const char* field)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return -1;
+    char line[256];
+    double megabytes = -1;
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+            megabytes = std::strtod(line + length + 1, nullptr) / 1024.0;
+            break;
+        }
+    }
+    std::fclose(status);
+    return megabytes;
+}
+
+// What the timer callback records; the main thread reads it only once the
+// callback has stopped the timer (done) and no tick runs any more.
+struct RealPace {
+    MainClass program;
+    long loopingTicksWanted = 0;
+    long loopingTicks = 0;
+    long tick = 0;
+    Clock::time_point lastFlip;
+    bool flipped = false;
+    std::vector<double> ticks;  // every tick, switches included
+    std::vector<std::pair<double, long>> gaps;  // between the flips of tick n - 1 and n, and n
+    std::vector<Switch> switches;
+    std::vector<double> switchResidentMb;
+    bool failed = false;
+    std::atomic<bool> done{false};
+};
+
+Uint32 realPaceTick(Uint32 interval, void* param)
+{
+    RealPace& run = *static_cast<RealPace*>(param);
+    if (run.done)
+        return 0;
+    ++run.tick;
+    GameContext* before = run.program._context;
+    const StarsIntroScreen* stars = dynamic_cast<StarsIntroScreen*>(before);
+    if (stars != nullptr && stars->_transition._finished)
+        ++run.loopingTicks;
+    const std::string name = screenName(before);
+    const Clock::time_point start = Clock::now();
+    try {
+        run.program.refresh(interval);
+    } catch (const Abortable::Cause& cause) {
+        run.program.handle_error(cause, false);  // reported as the program's timer callback does
+        run.failed = true;
+        run.done = true;
+        return 0;
+    }
+    const Clock::time_point end = Clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+    run.ticks.push_back(ms);
+    if (run.flipped)
+        run.gaps.push_back({std::chrono::duration<double, std::milli>(end - run.lastFlip).count(), run.tick});
+    run.lastFlip = end;
+    run.flipped = true;
+    if (run.program._context != before) {
+        run.switches.push_back({name, screenName(run.program._context), run.tick, ms, 0, 0});
+        run.switchResidentMb.push_back(statusMegabytes("VmRSS"));
+    }
+    if (run.loopingTicks >= run.loopingTicksWanted) {
+        run.done = true;
+        return 0;
+    }
+    return interval;
+}
+
+int playAtRealPace(int starsSeconds)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (SDL_Init(SDL_INIT_EVERYTHING) != 0) {
+        std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    RealPace* run = new RealPace;  // lives until the process ends, as the program's objects do
+    run->loopingTicksWanted = starsSeconds * 1000L / MainClass::REFRESH_PERIOD_MS;
+    double windowMb = 0, firstScreenMb = 0;
+    try {
+        run->program.openWindow();
+        windowMb = statusMegabytes("VmRSS");
+        AudioProperties audio;
+        Mixer mixer(&audio);
+        mixer.start();
+        ModPlayer player(&mixer, "music");
+        MixerShutdown closeAudioFirst(mixer);
+        player.play("vorkel.mod");
+        run->program.startFirstScreen();
+        firstScreenMb = statusMegabytes("VmRSS");
+        const SDL_TimerID timer = SDL_AddTimer(MainClass::REFRESH_PERIOD_MS, realPaceTick, run);
+        if (timer == nullptr) {
+            std::fprintf(stderr, "intro-bench: cannot add the refresh timer\n");
+            return 1;
+        }
+        while (!run->done)
+            SDL_Delay(20);
+        SDL_RemoveTimer(timer);
+        SDL_CloseAudio();
+    } catch (const Abortable::Cause& cause) {
+        run->program.handle_error(cause, false);
+        return 1;
+    }
+    if (run->failed)
+        return 1;
+    const double peakMb = statusMegabytes("VmHWM");
+    char videoDriver[32] = "";
+    SDL_VideoDriverName(videoDriver, sizeof videoDriver);
+    std::printf("intro-bench: the intro at real pace (the layer's 50 ms timer, video driver %s), "
+                "%d s into the looping stars\n\n",
+                videoDriver, starsSeconds);
+    std::printf("%-34s %10ld\n", "ticks", run->tick);
+    std::printf("%-34s %10.3f\n", "median tick, ms", median(run->ticks));
+    const auto longest = std::max_element(run->ticks.begin(), run->ticks.end());
+    std::printf("%-34s %10.3f (tick %ld)\n", "longest tick, ms", *longest,
+                static_cast<long>(longest - run->ticks.begin()) + 1);
+    std::sort(run->gaps.rbegin(), run->gaps.rend());
+    for (size_t i = 0; i < std::min<size_t>(3, run->gaps.size()); ++i)
+        std::printf("%-34s %10.3f (ending in tick %ld)\n",
+                    i == 0 ? "longest gap between two flips, ms" : "  next longest, ms", run->gaps[i].first,
+                    run->gaps[i].second);
+    for (size_t i = 0; i < run->switches.size(); ++i) {
+        const Switch& change = run->switches[i];
+        std::printf("%-34s %10.3f (tick %ld, resident %.1f MB after it)\n",
+                    ("switch tick " + change.from + " -> " + change.to + ", ms").c_str(), change.ms, change.tick,
+                    run->switchResidentMb[i]);
+    }
+    std::printf("%-34s %10.1f\n", "resident after the window, MB", windowMb);
+    std::printf("%-34s %10.1f\n", "resident after the first screen, MB", firstScreenMb);
+    std::printf("%-34s %10.1f\n", "resident at the end, MB", statusMegabytes("VmRSS"));
+    std::printf("%-34s %10.1f\n", "peak resident memory, MB", peakMb);
+    std::fflush(stdout);
+    // As the program ends: no tick runs any more, the audio is closed; the
+    // screens are reclaimed by the process exit.
+    SDL_Quit();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int runs = 3;
     int starsTicks = 200;
+    bool realPace = false;
+    int starsSeconds = 15;
     const char* dataDir = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--runs" && i + 1 < argc)
+        if (argument == "--real-pace")
+            realPace = true;
+        else if (argument == "--stars-seconds" && i + 1 < argc)
+            starsSeconds = positive(argv[++i]);
+        else if (argument == "--runs" && i + 1 < argc)
             runs = positive(argv[++i]);
         else if (argument == "--stars-ticks" && i + 1 < argc)
             starsTicks = positive(argv[++i]);
@@ -162,6 +332,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "intro-bench: cannot enter %s\n", dataDir);
         return 1;
     }
+    if (realPace)
+        return playAtRealPace(starsSeconds);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());

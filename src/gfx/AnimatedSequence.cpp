@@ -1,107 +1,59 @@
-// AnimatedSequence: loading every frame of a directory (decoded on a few
-// helper threads that share only an atomic file counter) and the integer
+// AnimatedSequence: loading every frame of a directory (decoded here on a few
+// helper threads, or taken from the frames decoded ahead) and the integer
 // frame arithmetic. Runs on the thread that builds or refreshes its screen.
 #include "gfx/AnimatedSequence.h"
 
-#include <SDL_image.h>
-
-#include <algorithm>
-#include <atomic>
-#include <list>
-#include <thread>
-#include <vector>
-
-#include "gfx/ImageUtil.h"
-#include "gfx/PngReader.h"
+#include "gfx/FrameDecoding.h"
+#include "gfx/FramesAhead.h"
 #include "sys/core/Assertion.h"
 #include "sys/util/FilePath.h"
 
-namespace {
-
-constexpr unsigned MAX_DECODERS = 16;
-
-// Decodes every file into a surface (null where it cannot be read), keyed
-// like ImageFrame::load with a key. A screen switch builds its sequences
-// inside one refresh tick, and decoding a window-sized PNG takes milliseconds:
-// plain RGB files go through the fast reader, everything else through the
-// image loader, and the files are decoded on a few threads at once. The
-// decoders call only these and the surface utilities: no framework object,
-// no call stack, no diagnostics on them; the caller reports failures.
-std::vector<SDL_Surface*> decodeAll(const std::vector<MyString>& files, bool keyed, Uint32 key)
-{
-    std::vector<SDL_Surface*> surfaces(files.size(), nullptr);
-    // The loader sets itself up on first use; done here, not by racing decoders.
-    IMG_Init(IMG_INIT_PNG);
-    std::atomic<size_t> next(0);
-    auto decode = [&] {
-        PngScratch scratch;
-        for (size_t k = next++; k < files.size(); k = next++) {
-            SDL_Surface* surface = ImageFrame::readPicture(files[k], scratch);
-            if (surface != nullptr && keyed)
-                surface = copyKeyToAlpha(surface, key, false);
-            surfaces[k] = surface;
-        }
-    };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = std::min<size_t>(std::min(cores, MAX_DECODERS), files.size()) - 1;
-    std::vector<std::thread> decoders;
-    for (size_t i = 0; i < helpers; ++i)
-        decoders.emplace_back(decode);
-    decode();
-    for (std::thread& decoder : decoders)
-        decoder.join();
-    return surfaces;
-}
-
-}  // namespace
-
-AnimatedSequence::AnimatedSequence(const MyString& directory, int frameMs, unsigned flags)
+AnimatedSequence::AnimatedSequence(const MyString& directory, int frameMs, unsigned flags, FramesAhead* ahead)
     : Locatable(0, 0, 0, 0), _frameMs(frameMs), _elapsed(0), _index(0), _count(0),
-      _colorKeyed((flags & COLOR_KEYED) != 0), _loop((flags & LOOP) != 0), _finished(false),
-      _alpha(255)
+      _colorKeyed((flags & COLOR_KEYED) != 0), _loop((flags & LOOP) != 0), _finished(false), _alpha(255),
+      _freeShown((flags & FREE_SHOWN) != 0), _ahead(ahead), _aheadSequence(-1), _taken(0), _freedBelow(0),
+      _changesAhead(false)
 {
     enter("AnimatedSequence", __FILE__, __LINE__);
     // A frame time of 0 or less would never let a frame change end.
     QB_ASSERT(frameMs > 0);
     set_name(MyString::file_part(directory));
-    const FilePath path(directory);
-    if (!path.is_directory())
+    if (!FilePath(directory).is_directory())
         raise_error("%q is not a valid directory", directory);
-    std::list<MyString> names;
-    path.list(names, true, false, false, false, false);
-    names.sort();
+    const std::list<MyString> names = frameNames(directory);
     _count = static_cast<int>(names.size());
     trace("%d image files found", MyString(_count));
     if (_count == 0)
         raise_error("no image files found in %q", directory);
     _frames.resize(static_cast<size_t>(_count));
-    std::vector<MyString> files;
-    for (const MyString& name : names)
-        files.push_back(MyString::join_path(directory, name));
-    std::vector<SDL_Surface*> decoded = decodeAll(files, _colorKeyed, KEY);
-    int k = 0;
     for (const MyString& name : names) {
         trace("loading image %q", name);
-        SDL_Surface* surface = decoded[static_cast<size_t>(k)];
-        decoded[static_cast<size_t>(k)] = nullptr;
-        if (surface != nullptr) {
-            _frames[k].setData(surface);
-        } else {
-            // The frame's own load reports the file as a load of it alone would;
-            // the frames not yet taken are loaded one by one from here on.
-            for (SDL_Surface*& rest : decoded) {
-                SDL_FreeSurface(rest);
-                rest = nullptr;
-            }
-            if (_colorKeyed)
-                _frames[k].load(files[static_cast<size_t>(k)], KEY);
-            else
-                _frames[k].load(files[static_cast<size_t>(k)]);
-        }
-        ++k;
+        _files.push_back(MyString::join_path(directory, name));
     }
-    _rect.w = static_cast<Uint16>(_frames[0].data()->w);
-    _rect.h = static_cast<Uint16>(_frames[0].data()->h);
+    const bool changesOnly = (flags & CHANGES_ONLY) != 0;
+    if (_ahead != nullptr)
+        _aheadSequence = _ahead->find(directory, flags, _files);
+    if (_aheadSequence < 0) {
+        loadHere(changesOnly);
+    } else if (changesOnly) {
+        if (_ahead->complete(_aheadSequence))
+            takeChangesAhead();
+        else
+            _changesAhead = true;
+    } else {
+        // Frame 0 in any case (it gives the size); the others as far as they
+        // are ready, so that an unreadable one is reported now, as a sequence
+        // loaded here reports it.
+        size_t ready = 1;
+        while (ready < _files.size() && _ahead->decoded(_aheadSequence, ready))
+            ++ready;
+        takeAhead(ready - 1);
+    }
+    const SDL_Surface* first = _changes != nullptr ? _changes->show(0) : _frames[0].data();
+    if (first != nullptr) {  // null only for a loop of changes still decoding ahead
+        _rect.w = static_cast<Uint16>(first->w);
+        _rect.h = static_cast<Uint16>(first->h);
+    }
     leave(__FILE__, __LINE__);
 }
 
@@ -109,6 +61,87 @@ const MyString& AnimatedSequence::class_name() const
 {
     static const MyString name("AnimatedSequence");
     return name;
+}
+
+std::list<MyString> AnimatedSequence::frameNames(const MyString& directory)
+{
+    std::list<MyString> names;
+    const FilePath path(directory);
+    if (path.is_directory()) {
+        path.list(names, true, false, false, false, false);
+        names.sort();
+    }
+    return names;
+}
+
+void AnimatedSequence::loadFrame(size_t k)
+{
+    if (_colorKeyed)
+        _frames[static_cast<int>(k)].load(_files[k], KEY);
+    else
+        _frames[static_cast<int>(k)].load(_files[k]);
+}
+
+void AnimatedSequence::loadHere(bool changesOnly)
+{
+    std::vector<SDL_Surface*> decoded = decodeFrameFiles(_files, _colorKeyed, KEY);
+    for (size_t k = 0; k < decoded.size(); ++k) {
+        SDL_Surface* surface = decoded[k];
+        decoded[k] = nullptr;
+        if (surface != nullptr) {
+            _frames[static_cast<int>(k)].setData(surface);
+        } else {
+            // The frame's own load reports the file as a load of it alone would;
+            // the frames not yet taken are loaded one by one from here on.
+            for (SDL_Surface*& rest : decoded) {
+                SDL_FreeSurface(rest);
+                rest = nullptr;
+            }
+            loadFrame(k);
+        }
+    }
+    if (changesOnly)
+        keepChanges();
+}
+
+void AnimatedSequence::keepChanges()
+{
+    SDL_Surface* first = _frames[0].data();
+    for (int k = 1; k < _count; ++k)
+        if (!FrameChanges::fits(first, _frames[k].data()))
+            return;
+    std::unique_ptr<FrameChanges> changes(new FrameChanges(first));
+    _frames[0]._data = nullptr;  // the working surface now
+    for (int k = 1; k < _count; ++k) {
+        changes->append(_frames[k].data());  // fits: checked above
+        _frames[k]._data = nullptr;
+    }
+    changes->finish();
+    _changes = std::move(changes);
+}
+
+void AnimatedSequence::takeAhead(size_t k)
+{
+    for (; _taken <= k; ++_taken) {
+        SDL_Surface* surface = _ahead->takeFrame(_aheadSequence, _taken);
+        if (surface != nullptr)
+            _frames[static_cast<int>(_taken)].setData(surface);
+        else
+            loadFrame(_taken);
+    }
+}
+
+void AnimatedSequence::takeChangesAhead()
+{
+    _changesAhead = false;
+    _changes = _ahead->takeChanges(_aheadSequence);
+    if (_changes == nullptr) {
+        // Reports the file that could not be read, or keeps what does not fit.
+        loadHere(true);
+    }
+    const SDL_Surface* working = _changes != nullptr ? _changes->show(_index) : _frames[0].data();
+    _rect.w = static_cast<Uint16>(working->w);
+    _rect.h = static_cast<Uint16>(working->h);
 }
 
 void AnimatedSequence::advance(int elapsed)
@@ -132,7 +165,20 @@ void AnimatedSequence::advance(int elapsed)
 
 void AnimatedSequence::draw(SDL_Surface* target)
 {
+    if (_changesAhead)
+        takeChangesAhead();
+    if (_changes != nullptr) {
+        SDL_Surface* working = _changes->show(_index);
+        SDL_SetAlpha(working, SDL_SRCALPHA, static_cast<Uint8>(_alpha & 0xFF));
+        SDL_UpperBlit(working, nullptr, target, &_rect);
+        return;
+    }
     ImageFrame& frame = _frames[_index];
+    if (_aheadSequence >= 0 && _taken <= static_cast<size_t>(_index))
+        takeAhead(static_cast<size_t>(_index));
+    if (_freeShown)
+        for (; _freedBelow < _index; ++_freedBelow)
+            _frames[_freedBelow].free();
     frame.setAlpha(_alpha);
     frame.blit(target, nullptr, &_rect);
 }

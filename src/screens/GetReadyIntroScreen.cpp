@@ -58,6 +58,7 @@ void GetReadyIntroScreen::start()
     }
     _current = _items.begin();
     startItem();
+    _starsAhead = StarsIntroScreen::framesAhead();
 }
 
 void GetReadyIntroScreen::startItem()
@@ -83,7 +84,7 @@ GameContext* GetReadyIntroScreen::refresh(int elapsed)
         if (_current != _items.end())
             startItem();
         else
-            successor = new StarsIntroScreen;
+            successor = new StarsIntroScreen(std::move(_starsAhead));
     } else {
         item._alpha = 255;
         item.advance(elapsed);

@@ -5,13 +5,16 @@
 //
 // Made by the text screen; started and refreshed on the refresh timer's
 // thread, one tick at a time (start loads all four animations inside the
-// tick). No locking.
+// tick and sets the next screen's title and star frames decoding on a worker,
+// so that the hand-over tick only takes them over). No locking.
 #ifndef QB_SCREENS_GETREADYINTROSCREEN_H
 #define QB_SCREENS_GETREADYINTROSCREEN_H
 
 #include <list>
+#include <memory>
 
 #include "gfx/AnimatedSequence.h"
+#include "gfx/FramesAhead.h"
 #include "screens/FadeInEvent.h"
 #include "screens/FadeOutEvent.h"
 #include "screens/GameContext.h"
@@ -34,6 +37,8 @@ public:
     FadeInEvent _fadeIn;
     FadeOutEvent _fadeOut;
     bool _fadeOutStarted;
+    // The next screen's title and star frames, decoding from start on; handed over.
+    std::unique_ptr<FramesAhead> _starsAhead;
 };
 
 #endif

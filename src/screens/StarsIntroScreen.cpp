@@ -16,17 +16,34 @@ constexpr int FLASH_IN_MS = 150;
 constexpr int FLASH_OUT_START_MS = 150;
 constexpr int FLASH_OUT_MS = 150;
 
+constexpr unsigned TRANSITION_FLAGS = AnimatedSequence::FREE_SHOWN;
+constexpr unsigned PERMANENT_FLAGS = AnimatedSequence::LOOP | AnimatedSequence::CHANGES_ONLY;
+
 }  // namespace
 
-StarsIntroScreen::StarsIntroScreen()
-    : _fadeIn(0), _transition(TRANSITION_STARS, STAR_FRAME_MS, 0),
-      _permanent(PERMANENT_STARS, STAR_FRAME_MS, AnimatedSequence::LOOP)
+StarsIntroScreen::StarsIntroScreen() : StarsIntroScreen(nullptr) {}
+
+StarsIntroScreen::StarsIntroScreen(std::unique_ptr<FramesAhead> ahead)
+    : _fadeIn(0), _ahead(std::move(ahead)),
+      _transition(TRANSITION_STARS, STAR_FRAME_MS, TRANSITION_FLAGS, _ahead.get()),
+      _permanent(PERMANENT_STARS, STAR_FRAME_MS, PERMANENT_FLAGS, _ahead.get())
 {
+}
+
+std::unique_ptr<FramesAhead> StarsIntroScreen::framesAhead(const ThreadFactory& factory)
+{
+    return std::unique_ptr<FramesAhead>(new FramesAhead(
+        {{TRANSITION_STARS, TRANSITION_FLAGS}, {PERMANENT_STARS, PERMANENT_FLAGS}}, {{TITLE, TITLE_KEY}}, factory));
 }
 
 void StarsIntroScreen::start()
 {
-    _title.load(TITLE, TITLE_KEY);
+    SDL_Surface* title = _ahead != nullptr ? _ahead->takePicture(0) : nullptr;
+    if (title != nullptr)
+        _title.setData(title);
+    else
+        _title.load(TITLE, TITLE_KEY);  // reports the file, or loads what changed since
+
     // Without an alpha channel: drawn with per-surface alpha only, so its black
     // (once transparent) pixels are blended too.
     _titleWhite.setData(silhouette(_title.data(), TITLE_KEY, WHITE, false));

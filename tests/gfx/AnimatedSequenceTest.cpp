@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gfx/FramesAhead.h"
 #include "gfx/ImageFixtures.h"
 #include "support/CaseName.h"
 #include "support/RaisedCause.h"
@@ -214,6 +215,106 @@ TEST(AnimatedSequenceDeath, BrokenInvariantsAreAssertions)
             sequence.draw(target);
         },
         testing::ExitedWithCode(1), "src/sys/util/MyVector.h:[0-9]+: failed assertion `n < \\(int\\)size\\(\\)`");
+}
+
+}  // namespace
+
+// The two memory-saving flags and frames decoded ahead change nothing that
+// is drawn: every tick of every case draws what a plain sequence draws.
+namespace {
+
+struct Representation {
+    const char* name;
+    unsigned flags;
+    bool ahead;
+};
+
+class AnimatedSequenceRepresentation : public testing::TestWithParam<Representation> {};
+
+std::string fourFrames(const TempDir& dir)
+{
+    const std::string path = dir.make_dir("four");
+    for (int k = 0; k < 4; ++k) {
+        std::vector<Uint32> pixels(6 * 3, 0x102030);
+        pixels[static_cast<size_t>(k)] = 0xF0F0F0;  // one moving light
+        pixels[17] = 0x400000u * static_cast<Uint32>(k % 2);
+        fixtures::writePng(path + "/" + std::to_string(k) + ".png", 6, 3, pixels);
+    }
+    return path;
+}
+
+TEST_P(AnimatedSequenceRepresentation, DrawsWhatAPlainSequenceDraws)
+{
+    const Representation& representation = GetParam();
+    TempDir dir;
+    const std::string path = fourFrames(dir);
+    const unsigned loop = representation.flags & AnimatedSequence::LOOP;
+    AnimatedSequence plain(path.c_str(), 100, loop);
+    std::unique_ptr<FramesAhead> ahead;
+    if (representation.ahead)
+        ahead.reset(new FramesAhead({{path.c_str(), representation.flags}}));
+    AnimatedSequence sequence(path.c_str(), 100, representation.flags, ahead.get());
+    SurfaceHolder want(fixtures::windowLikeSurface(8, 5));
+    SurfaceHolder got(fixtures::windowLikeSurface(8, 5));
+    for (int tick = 1; tick <= 20; ++tick) {
+        plain.advance(tick == 7 ? 250 : 50);  // one long tick skips a frame
+        sequence.advance(tick == 7 ? 250 : 50);
+        plain._alpha = sequence._alpha = tick == 3 ? 0x80 : 255;
+        plain.draw(want);
+        sequence.draw(got);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(pixelAt(got, x, y), pixelAt(want, x, y)) << "tick " << tick << " at " << x << "," << y;
+        if ((representation.flags & AnimatedSequence::FREE_SHOWN) != 0) {
+            for (int k = 0; k < sequence._index; ++k)
+                EXPECT_EQ(sequence._frames[k].data(), nullptr) << "frame " << k << " shown, tick " << tick;
+        }
+    }
+    EXPECT_EQ(sequence._rect.w, 6);
+    EXPECT_EQ(sequence._rect.h, 3);
+    if ((representation.flags & AnimatedSequence::CHANGES_ONLY) != 0) {
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(sequence._frames[k].data(), nullptr) << "frame " << k << " kept as changes";
+    }
+}
+
+const Representation kRepresentations[] = {
+    {"once_freeing_shown", AnimatedSequence::FREE_SHOWN, false},
+    {"once_freeing_shown_ahead", AnimatedSequence::FREE_SHOWN, true},
+    {"once_ahead", 0, true},
+    {"loop_of_changes", AnimatedSequence::LOOP | AnimatedSequence::CHANGES_ONLY, false},
+    {"loop_of_changes_ahead", AnimatedSequence::LOOP | AnimatedSequence::CHANGES_ONLY, true},
+    {"loop_ahead", AnimatedSequence::LOOP, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Flags, AnimatedSequenceRepresentation, testing::ValuesIn(kRepresentations), CaseName());
+
+TEST(AnimatedSequence, FramesOfOtherSizesStayFullFramesInALoopOfChanges)
+{
+    TempDir dir;
+    const std::string path = dir.make_dir("sizes");
+    fixtures::writeSolidPng(path + "/a.png", 4, 2, 0xAA0000);
+    fixtures::writeSolidPng(path + "/b.png", 2, 2, 0x00BB00);
+    AnimatedSequence sequence(path.c_str(), 100, AnimatedSequence::LOOP | AnimatedSequence::CHANGES_ONLY);
+    EXPECT_EQ(frameColour(sequence, 0), 0xAA0000u);
+    EXPECT_EQ(frameColour(sequence, 1), 0x00BB00u);
+}
+
+// An unreadable frame decoded ahead is reported as a sequence loading it
+// here reports it: at construction, the first such frame in play order.
+TEST(AnimatedSequence, UnreadableFrameAheadIsReportedAtConstruction)
+{
+    for (unsigned flags : {AnimatedSequence::FREE_SHOWN, AnimatedSequence::LOOP | AnimatedSequence::CHANGES_ONLY}) {
+        TempDir dir;
+        const std::string path = fourFrames(dir);
+        fixtures::writeTextFile(path + "/1.png", "text");
+        fixtures::writeTextFile(path + "/3.png", "text");
+        FramesAhead ahead({{path.c_str(), flags}});
+        while (!ahead.finished())
+            SDL_Delay(1);
+        EXPECT_CAUSE(AnimatedSequence sequence(path.c_str(), 100, flags, &ahead), "(ImageFrame)::load: ",
+                     "cannot load \"" + path + "/1.png\"");
+    }
 }
 
 }  // namespace

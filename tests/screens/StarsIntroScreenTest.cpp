@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <memory>
+
 #include "screens/IntroFixtures.h"
 #include "support/RaisedCause.h"
 
@@ -72,6 +76,110 @@ TEST_F(StarsIntroScreenTest, TransitionOnceThenTheLoopUnderTheTitle)
     for (int tick = 22; tick <= 400; ++tick)
         ASSERT_EQ(screen.tick(50), nullptr) << "tick " << tick;
     EXPECT_EQ(rgbAt(_window, 75, 30), TITLE_COLOUR);
+}
+
+void awaitAhead(FramesAhead& ahead)
+{
+    while (!ahead.finished())
+        SDL_Delay(1);
+}
+
+// With the star frames decoded ahead (done before the switch, or still
+// decoding when it comes) every tick draws what a screen loading them itself
+// draws, and the transition's frames are freed once shown.
+TEST_F(StarsIntroScreenTest, FramesDecodedAheadShowTheSameAtEveryTick)
+{
+    for (bool finishedFirst : {true, false}) {
+        std::unique_ptr<FramesAhead> ahead = StarsIntroScreen::framesAhead();
+        if (finishedFirst)
+            awaitAhead(*ahead);
+        StarsIntroScreen taking(std::move(ahead));
+        StarsIntroScreen loading;
+        fixtures::SurfaceHolder window(fixtures::windowLikeSurface(704, 480));
+        SDL_FillRect(window, nullptr, PREVIOUS);
+        SDL_FillRect(_window, nullptr, PREVIOUS);
+        taking.attach(window);
+        loading.attach(_window);
+        for (int tick = 1; tick <= 40; ++tick) {
+            taking.tick(50);
+            loading.tick(50);
+            ASSERT_EQ(std::memcmp(static_cast<SDL_Surface*>(window)->pixels,
+                                  static_cast<SDL_Surface*>(_window)->pixels,
+                                  static_cast<size_t>(_window->pitch) * 480),
+                      0)
+                << "tick " << tick << (finishedFirst ? ", decoded before" : ", still decoding");
+        }
+        EXPECT_EQ(taking._transition._frames[0].data(), nullptr);
+        EXPECT_EQ(taking._transition._frames[1].data(), nullptr);
+    }
+}
+
+// Once decoded ahead, nothing is read again: the screen made at the switch
+// plays through with every picture file turned unreadable after decoding.
+TEST_F(StarsIntroScreenTest, FramesDecodedAheadAreNotReadAgain)
+{
+    std::unique_ptr<FramesAhead> ahead = StarsIntroScreen::framesAhead();
+    awaitAhead(*ahead);
+    fixtures::writeTextFile("images/intro/title.png", "text");
+    for (const char* frame : {"transition/t0", "transition/t1", "transition/t2", "permanent/p0", "permanent/p1"})
+        fixtures::writeTextFile(std::string("images/intro/stars/") + frame + ".png", "text");
+    StarsIntroScreen screen(std::move(ahead));
+    screen.attach(_window);
+    for (int tick = 1; tick <= 40; ++tick)
+        screen.tick(50);
+    EXPECT_EQ(rgbAt(_window, 500, 300), PERMANENT_COLOURS[1]);
+    EXPECT_EQ(rgbAt(_window, 75, 30), TITLE_COLOUR);
+}
+
+// Decoded ahead or not, the first error met in the order of loading wins:
+// the transition's frames, the looping ones, then the title.
+TEST(StarsIntroScreenErrors, ErrorsOfFramesDecodedAheadAsOfFramesLoadedHere)
+{
+    const struct {
+        const char* name;
+        std::function<void(const TempDir&)> damage;
+        std::string location;
+        std::string message;
+    } cases[] = {
+        {"unreadable_transition_frame_before_missing_loop",
+         [](const TempDir& dir) {
+             fixtures::writeTextFile(dir.file("images/intro/stars/transition/t1.png"), "text");
+             std::remove(dir.file("images/intro/stars/permanent/p0.png").c_str());
+             std::remove(dir.file("images/intro/stars/permanent/p1.png").c_str());
+         },
+         "(ImageFrame)::load: ", "cannot load \"images/intro/stars/transition/t1.png\""},
+        {"unreadable_loop_frame",
+         [](const TempDir& dir) { fixtures::writeTextFile(dir.file("images/intro/stars/permanent/p1.png"), "text"); },
+         "(ImageFrame)::load: ", "cannot load \"images/intro/stars/permanent/p1.png\""},
+        {"missing_transition",
+         [](const TempDir& dir) {
+             for (const char* frame : {"t0", "t1", "t2"})
+                 std::remove(dir.file(std::string("images/intro/stars/transition/") + frame + ".png").c_str());
+             std::remove(dir.file("images/intro/stars/transition").c_str());
+         },
+         "transition(AnimatedSequence)::AnimatedSequence: ", "\"images/intro/stars/transition\" is not a valid directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fixtures::writeDataSet(dir);
+        c.damage(dir);
+        fixtures::InDirectory inData(dir.path());
+        EXPECT_CAUSE(StarsIntroScreen screen, c.location, c.message);
+        std::unique_ptr<FramesAhead> ahead = StarsIntroScreen::framesAhead();
+        awaitAhead(*ahead);
+        EXPECT_CAUSE(StarsIntroScreen screen(std::move(ahead)), c.location, c.message);
+    }
+    // The title is reported when the screen starts, decoded ahead or not.
+    TempDir dir;
+    fixtures::writeDataSet(dir);
+    fixtures::writeTextFile(dir.file("images/intro/title.png"), "text");
+    fixtures::InDirectory inData(dir.path());
+    fixtures::SurfaceHolder window(fixtures::windowLikeSurface(704, 480));
+    std::unique_ptr<FramesAhead> ahead = StarsIntroScreen::framesAhead();
+    awaitAhead(*ahead);
+    StarsIntroScreen screen(std::move(ahead));
+    EXPECT_CAUSE(screen.attach(window), "(ImageFrame)::load: ", "cannot load \"images/intro/title.png\"");
 }
 
 TEST(StarsIntroScreenErrors, StarsAndTitleErrors)
