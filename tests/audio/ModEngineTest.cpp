@@ -155,6 +155,7 @@ TEST_P(Sequence, RowsPlayed)
     }
 }
 
+// clang-format off
 const SequenceCase kSequences[] = {
     {"B02_jumps_to_position_2", 3, {{{0, 3}, {0, 0, 0xB, 0x02}}}, rowRange(0, 0, 3) + rowRange(2, 0, 63), true},
     {"B05_past_the_song_ends_it", 3, {{{0, 3}, {0, 0, 0xB, 0x05}}}, rowRange(0, 0, 3), true},
@@ -174,6 +175,7 @@ const SequenceCase kSequences[] = {
     {"B00_loops_the_song", 2, {{{1, 0}, {0, 0, 0xB, 0x00}}}, rowRange(0, 0, 63) + Rows{{1, 0}} + rowRange(0, 0, 3),
      false},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, Sequence, testing::ValuesIn(kSequences), CaseName());
 
