@@ -4,6 +4,7 @@
 
 // 16 rows of 36 periods. Row f is finetune 0, +1, ..., +7, -8, ..., -1 (the
 // raw finetune nibble f); within a row the notes C-1 to B-3 in semitone steps.
+// clang-format off
 const std::uint16_t periodTable[PERIOD_TABLE_SIZE] = {
     // finetune 0
     856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320,
@@ -54,11 +55,14 @@ const std::uint16_t periodTable[PERIOD_TABLE_SIZE] = {
     862, 814, 768, 725, 684, 646, 610, 575, 543, 513, 484, 457, 431, 407, 384, 363, 342, 323,
     305, 288, 272, 256, 242, 228, 216, 203, 192, 181, 171, 161, 152, 144, 136, 128, 121, 114,
 };
+// clang-format on
 
 // 255 * sin(2 pi k / 64), truncated: the classic tracker vibrato curve.
+// clang-format off
 const std::int16_t vibratoTable[VIBRATO_TABLE_SIZE] = {
     0, 24, 49, 74, 97, 120, 141, 161, 180, 197, 212, 224, 235, 244, 250, 253,
     255, 253, 250, 244, 235, 224, 212, 197, 180, 161, 141, 120, 97, 74, 49, 24,
     0, -24, -49, -74, -97, -120, -141, -161, -180, -197, -212, -224, -235, -244, -250, -253,
     -255, -253, -250, -244, -235, -224, -212, -197, -180, -161, -141, -120, -97, -74, -49, -24,
 };
+// clang-format on

@@ -72,6 +72,7 @@ long rate(int period)
 
 constexpr long STRETCH = 441L * 1539;  // one tick of period 428 at finetune 0, in 20.12
 
+// clang-format off
 const EffectCase kEffects[] = {
     {"arpeggio_047_then_keeps_last_rate", {{0, {1, 428, EFFECT_ARPEGGIO, 0x47}}}, Field::Rate,
      {rate(428), rate(339), rate(285), rate(428), rate(428), rate(339), rate(339)}},
@@ -144,6 +145,7 @@ const EffectCase kEffects[] = {
     {"sample_number_only_restarts_at_the_old_period", {{0, {1, 428, 0, 0}}, {1, {1, 0, 0, 0}}},
      Field::Position, {STRETCH, 2 * STRETCH, 3 * STRETCH, 4 * STRETCH, 5 * STRETCH, 6 * STRETCH, STRETCH}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, Effects, testing::ValuesIn(kEffects), CaseName());
 

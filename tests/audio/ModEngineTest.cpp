@@ -148,6 +148,7 @@ TEST_P(Sequence, RowsPlayed)
     }
 }
 
+// clang-format off
 const SequenceCase kSequences[] = {
     {"B02_jumps_to_position_2", 3, {{{0, 3}, {0, 0, EFFECT_POSITION_JUMP, 0x02}}},
      rowRange(0, 0, 3) + rowRange(2, 0, 63), true},
@@ -177,6 +178,7 @@ const SequenceCase kSequences[] = {
      rowRange(0, 0, 63) + Rows{{1, 0}} + rowRange(0, 0, 3),
      false},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, Sequence, testing::ValuesIn(kSequences), CaseName());
 

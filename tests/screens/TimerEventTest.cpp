@@ -51,6 +51,7 @@ TEST_P(FadeLevels, FollowTheTable)
     EXPECT_EQ(c.firstActiveTick + static_cast<int>(c.levels.size()), c.doneTick) << "the table itself";
 }
 
+// clang-format off
 const FadeCase kFades[] = {
     {"in_250", true, 0, 250, 1, {51, 102, 153, 204}, 5},
     {"out_250_for_250", false, 250, 250, 5, {255, 204, 153, 102, 51}, 10},
@@ -64,6 +65,7 @@ const FadeCase kFades[] = {
     {"default_out_times_out_at_once", false, 1, 0, 1, {}, 1},
     {"in_0_times_out_at_once", true, 0, 0, 1, {}, 1},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Fades, FadeLevels, testing::ValuesIn(kFades), CaseName());
 

@@ -214,6 +214,7 @@ TEST_P(PropertyChecks, RaiseAndKeepTheRefusedValues)
     EXPECT_EQ(c.properties.skip, p.byte_skip());
 }
 
+// clang-format off
 const CheckCase kCheckCases[] = {
     {"type_outside_mask", SP::I2 | SP::U2, {SP::R4, 1, 1, 0},
      "Format \"R4\" is unsupported by this stream (mask 0xc, dataformat 0x40)", "run"},
@@ -228,6 +229,7 @@ const CheckCase kCheckCases[] = {
     {"negative_skip", -1, {SP::I1, 1, 1, -1}, "Byteskip cannot be < 0, -1 passed", "run"},
     {"block_checked_before_skip", -1, {SP::I1, 1, -2, -2}, "Blocksize cannot be < 1, -2 passed", "run"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Values, PropertyChecks, testing::ValuesIn(kCheckCases), CaseName());
 

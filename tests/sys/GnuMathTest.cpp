@@ -43,6 +43,7 @@ TEST_P(GnuMathInt, Computes)
     EXPECT_EQ(GetParam().expected, GetParam().compute());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Integers, GnuMathInt,
     testing::Values(
@@ -90,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"clamp_short_truncates", [] { std::int16_t r = 5; clamp_to_short(-2.7f, r); return int(r); }, -2},
         IntCase{"clamp_short_nan", [] { std::int16_t r = 5; clamp_to_short(kNaN, r); return int(r); }, 0}),
     CaseName());
+// clang-format on
 
 TEST(GnuMath, PowersOfTwo)
 {
@@ -247,6 +249,7 @@ TEST_P(GnuMathTolerance, Decides)
     EXPECT_EQ(GetParam().expected, GetParam().compute());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tolerances, GnuMathTolerance,
     testing::Values(
@@ -269,6 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoolCase{"multiple_negative", [] { return is_multiple(-5.0f, 2.5f, 1e-6f); }, true},
         BoolCase{"multiple_nan", [] { return is_multiple(kNaN, 2.5f, 1e-6f); }, false}),
     CaseName());
+// clang-format on
 
 TEST(GnuMath, MultiplesOfSmallest)
 {
@@ -305,6 +309,7 @@ TEST_P(GnuMathPair, Writes)
     EXPECT_NEAR(c.second, second, 1e-3f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Angles, GnuMathPair,
     testing::Values(
@@ -335,6 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                  -178.246217f, 9.846552f},
         PairCase{"rotate_diagonal", [](float& x, float& y) { spherical_rotate(45, 45, x, y); }, 35.264390f, 30.0f}),
     CaseName());
+// clang-format on
 
 // --- dates ---------------------------------------------------------------------------
 

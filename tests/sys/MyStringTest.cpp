@@ -35,6 +35,7 @@ TEST_P(MyStringMade, HoldsTheText)
     EXPECT_EQ('\0', made.c_str()[made.size()]) << "NUL-terminated";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Construction, MyStringMade,
     testing::Values(
@@ -67,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         MadeCase{"float_precision_2", [] { return MyString(2.71828f, 2); }, "2.7"},
         MadeCase{"float_undefined_real", [] { return MyString(FLT_MAX); }, "3.40282e+38"}),
     CaseName());
+// clang-format on
 
 TEST(MyString, EmptyStringPointsToANul)
 {
@@ -222,6 +224,7 @@ TEST_P(MyStringConcatenation, Joins)
     EXPECT_EQ(static_cast<int>(c.expected.size()), made.size());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Operators, MyStringConcatenation,
     testing::Values(
@@ -239,6 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         JoinCase{"left_operand_unchanged",
                  [] { const MyString a("a"); const MyString b = a + "b"; return a + "|" + b; }, "a|ab"}),
     CaseName());
+// clang-format on
 
 struct CompareCase {
     std::string name;

@@ -55,6 +55,7 @@ TEST_P(MyStringSearch, Finds)
 
 const char* const kSeparators = "/\\";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     CharacterSets, MyStringSearch,
     testing::Values(
@@ -77,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"empty_last_of", Search::last_of, "", "a", -1, -1},
         SearchCase{"empty_last_not_of", Search::last_not_of, "", "a", -1, -1}),
     CaseName());
+// clang-format on
 
 struct FindCase {
     std::string name;

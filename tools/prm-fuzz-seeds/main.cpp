@@ -18,6 +18,7 @@
 namespace {
 
 // Operation codes and name indexes of the fuzz target.
+// clang-format off
 enum Operation {
     READ_WORD = 0, READ_LIST_WORD = 1, BLOCK_NAME = 2, ALLOWED_BLOCK_NAME = 3, START_BLOCK = 4, END_BLOCK = 5,
     SCALAR = 6, STRING = 7, EXPANDED_STRING = 8, ENUM = 9, BOOLEAN = 10, REAL = 11, STRICTLY_POSITIVE_REAL = 12,
@@ -26,6 +27,7 @@ enum Operation {
     DELIMITER = 26, POSITION = 27, CHARACTER = 28, STRING_ROUND_TRIP = 29, REAL_ROUND_TRIP = 30,
     INTEGER_ROUND_TRIP = 31
 };
+// clang-format on
 enum Name { DISPLAY = 0, WIDTH = 1, HEIGHT = 2, FULLSCREEN = 3, GAMMA = 4, PALETTE = 5, LEVELS = 6, NONE = 7 };
 
 unsigned char op(Operation operation, Name name)
@@ -40,9 +42,11 @@ struct Seed {
 
 std::vector<Seed> seeds()
 {
+    // clang-format off
     const std::vector<unsigned char> example_reads = {
         op(START_BLOCK, DISPLAY), op(INDEX, WIDTH),   op(POSITIVE_INTEGER, HEIGHT), op(BOOLEAN, FULLSCREEN),
         op(REAL, GAMMA),          op(STRING, PALETTE), op(END_BLOCK, DISPLAY),      op(LIST_OF_THREE, LEVELS)};
+    // clang-format on
     const std::vector<unsigned char> words = {op(READ_WORD, NONE), op(READ_WORD, NONE), op(READ_WORD, NONE)};
     return {
         {example_reads, example_file()},

@@ -166,13 +166,19 @@ MyString& MyString::operator=(const char* text)
 
 char MyString::operator[](int pos) const
 {
+    // The failure message shows the condition as written here.
+    // clang-format off
     QB_ASSERT((pos >= 0) && (pos<m_size));
+    // clang-format on
     return m_contents[pos];
 }
 
 char& MyString::operator[](int pos)
 {
+    // The failure message shows the condition as written here.
+    // clang-format off
     QB_ASSERT((pos >= 0) && (pos<m_size));
+    // clang-format on
     return m_contents[pos];
 }
 

@@ -11,7 +11,10 @@ InputStream::~InputStream()
 
 InternalInputStream& InputStream::attached()
 {
+    // The failure message shows the condition as written here.
+    // clang-format off
     QB_ASSERT(ifs!=NULL);
+    // clang-format on
     return *ifs;
 }
 

@@ -11,7 +11,10 @@ OutputStream::~OutputStream()
 
 InternalOutputStream& OutputStream::attached()
 {
+    // The failure message shows the condition as written here.
+    // clang-format off
     QB_ASSERT(ofs!=NULL);
+    // clang-format on
     return *ofs;
 }
 

@@ -382,6 +382,7 @@ void normalize_half_turn(float a, float b, float& a_out, float& b_out)
 
 // --- trigonometry ------------------------------------------------------------------
 
+// clang-format off
 float acos_rad(float x) { return std::acos(x); }
 double acos_rad(double x) { return std::acos(x); }
 float asin_rad(float x) { return std::asin(x); }
@@ -396,6 +397,7 @@ float atan_rad(float x) { return std::atan(x); }
 double atan_rad(double x) { return std::atan(x); }
 float atan2_rad(float y, float x) { return std::atan2(y, x); }
 double atan2_rad(double y, double x) { return std::atan2(y, x); }
+// clang-format on
 
 float acos_deg(float x)
 {
