@@ -94,8 +94,7 @@ void startTerminationSignalWatcher()
 }
 
 MainClass::MainClass()
-    : Abortable(""), _context(nullptr), _screen(nullptr), refresh_timer_id(nullptr),
-      _stopping(false), _inTick(false)
+    : Abortable(""), _context(nullptr), _screen(nullptr), refresh_timer_id(nullptr), _stopping(false), _inTick(false)
 {
 }
 

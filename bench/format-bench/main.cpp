@@ -54,9 +54,20 @@ int main(int argc, char** argv)
     const Case cases[] = {
         {"file error", "cannot load %q", "images/intro/stars/permanent/frame-17.png", "", ""},
         {"trace count", "%d image files found", "24", "", ""},
-        {"warning, 3 args", "Can't play music file %s: broken condition %q (%d)", "vorkel.mod",
-         "the header is shorter than 1084 bytes", "31", },
-        {"width listing", "%-24s|%8s|%X", "AnimatedSequence", "load", "3054", },
+        {
+            "warning, 3 args",
+            "Can't play music file %s: broken condition %q (%d)",
+            "vorkel.mod",
+            "the header is shorter than 1084 bytes",
+            "31",
+        },
+        {
+            "width listing",
+            "%-24s|%8s|%X",
+            "AnimatedSequence",
+            "load",
+            "3054",
+        },
         {"long text 4000", MyString(longText.c_str()) + " %s", "end", "", ""},
     };
     std::printf("Formatter speed, messages per second (best of %d runs of %.1f s)\n", RUNS, seconds);

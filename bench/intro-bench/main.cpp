@@ -160,7 +160,6 @@ double median(std::vector<double> values)
     return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-
 // A line of /proc/self/status ("VmRSS", "VmHWM") in MB; -1 if unreadable.
 double statusMegabytes(const char* field)
 {
@@ -189,7 +188,7 @@ struct RealPace {
     long tick = 0;
     Clock::time_point lastFlip;
     bool flipped = false;
-    std::vector<double> ticks;  // every tick, switches included
+    std::vector<double> ticks;                  // every tick, switches included
     std::vector<std::pair<double, long>> gaps;  // between the flips of tick n - 1 and n, and n
     std::vector<Switch> switches;
     std::vector<double> switchResidentMb;

@@ -86,7 +86,8 @@ Module stressModule()
                 const int note = (r * 5 + t * 7 + p * 3) % 30;
                 ModNote n = {0, 0, effects[t][0], effects[t][1]};
                 if (r % 4 == t)
-                    n = {static_cast<std::uint8_t>(1 + (r + t + p) % 8), periodTable[note], effects[t][0], effects[t][1]};
+                    n = {static_cast<std::uint8_t>(1 + (r + t + p) % 8), periodTable[note], effects[t][0],
+                         effects[t][1]};
                 if (t == 2 && r % 8 == 4)
                     n.effect = 0xA, n.param = 0x12;
                 ModWriter::putNote(m.patterns.data(), p, r, t, n);

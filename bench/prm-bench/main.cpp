@@ -82,8 +82,7 @@ public:
             prm.end_block_verify();
             if (id != i || name != MyString("record-") + MyString(i) || weight != 0.25f * static_cast<float>(i % 1000)
                 || enabled != (i % 3 == 0) || x != 1.25f * static_cast<float>(i % 77)
-                || y != -0.5f * static_cast<float>(i % 13) || !is_undefined_real(z)
-                || tags.back() != MyString(i % 10))
+                || y != -0.5f * static_cast<float>(i % 13) || !is_undefined_real(z) || tags.back() != MyString(i % 10))
                 raise_error("record %d does not read back as written", MyString(i));
         }
         prm.end_block_verify();
@@ -139,8 +138,8 @@ int main(int argc, char** argv)
         delete[] bytes;
         MyVector<unsigned char> secret;
         prm_scramble(plain, secret);
-        FilePath(secret_path).write_contents(static_cast<int>(secret.size()),
-                                             reinterpret_cast<const char*>(secret.data()));
+        FilePath(secret_path)
+            .write_contents(static_cast<int>(secret.size()), reinterpret_cast<const char*>(secret.data()));
 
         const double read_seconds = best_seconds([&] {
             PrmIo prm(plain_path);

@@ -2,9 +2,7 @@
 // through. Runs on the thread that calls it (the main thread in the program).
 #include "audio/AudioProperties.h"
 
-AudioProperties::AudioProperties(const MyString& name) : Abortable(name)
-{
-}
+AudioProperties::AudioProperties(const MyString& name) : Abortable(name) {}
 
 const MyString& AudioProperties::class_name() const
 {

@@ -56,15 +56,9 @@ void arpeggio(const SongState& song, Track& tk, int xy)
         return;
     int index = tk.periodIndex;
     switch (song.currentTick & 3) {
-    case 1:
-        index += paramX(xy);
-        break;
-    case 2:
-        index += paramY(xy);
-        break;
-    default:
-        setRate(tk, tk.period);
-        return;
+    case 1: index += paramX(xy); break;
+    case 2: index += paramY(xy); break;
+    default: setRate(tk, tk.period); return;
     }
     // Past the end of a finetune row the next row is read, as the format's
     // players do; past the whole table the last period stands.
@@ -171,8 +165,8 @@ void patternBreak(const Abortable& player, SongState& song, int xy)
     song.currentPatternPos = static_cast<std::uint8_t>(row < ROWS_PER_PATTERN ? row : ROWS_PER_PATTERN - 1);
     ++song.currentPatternOrder;
     if (player.debug_level() > 0)
-        player.trace("_currentPatternPos = %d _currentPatternOrder = %d",
-                     MyString(int(song.currentPatternPos)), MyString(int(song.currentPatternOrder)));
+        player.trace("_currentPatternPos = %d _currentPatternOrder = %d", MyString(int(song.currentPatternPos)),
+                     MyString(int(song.currentPatternOrder)));
 }
 
 void speedOrTempo(SongState& song, int xy)
@@ -355,8 +349,7 @@ void ModPlayer::handleEffect(int t, bool laterTick)
     enter("handleEffect", __FILE__, __LINE__);
     Track& tk = _tracks[t];
     if (m_debug_level > 0)
-        trace("(%d) effectNum=0x%X effectXY=0x%X", MyString(t), MyString(tk.effect >> 8),
-              MyString(tk.effect & 0xFF));
+        trace("(%d) effectNum=0x%X effectXY=0x%X", MyString(t), MyString(tk.effect >> 8), MyString(tk.effect & 0xFF));
     if (laterTick)
         laterTicks(*this, _song, tk, t);
     else

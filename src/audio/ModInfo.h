@@ -16,7 +16,7 @@ constexpr int ROW_BYTES = NUM_TRACKS * NOTE_BYTES;
 constexpr int PATTERN_BYTES = ROWS_PER_PATTERN * ROW_BYTES;
 // Offsets of the fixed part of the file.
 constexpr int SAMPLE_HEADER_BYTES = 30;
-constexpr int SONG_LENGTH_OFFSET = 20 + NUM_SAMPLES * SAMPLE_HEADER_BYTES;  // 950
+constexpr int SONG_LENGTH_OFFSET = 20 + NUM_SAMPLES * SAMPLE_HEADER_BYTES;      // 950
 constexpr int PATTERN_DATA_OFFSET = SONG_LENGTH_OFFSET + 2 + NUM_PATTERNS + 4;  // 1084
 
 struct SampleInfo {

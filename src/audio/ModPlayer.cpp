@@ -33,8 +33,8 @@ std::int32_t loadedFileBytes(const ModInfo& module)
 }  // namespace
 
 ModPlayer::ModPlayer(Mixer* mixer, const MyString& directory)
-    : Abortable("ModPlayer"), _song(), _playing(false), _tracks(), _mixer(mixer), _directory(directory),
-      _loaded(false), _rowListener(nullptr), _rowListenerData(nullptr), _filterTables()
+    : Abortable("ModPlayer"), _song(), _playing(false), _tracks(), _mixer(mixer), _directory(directory), _loaded(false),
+      _rowListener(nullptr), _rowListenerData(nullptr), _filterTables()
 {
     std::memset(&_modInfo, 0, sizeof _modInfo);
 }
@@ -300,8 +300,7 @@ void ModPlayer::handleTick()
             ++_song.currentPatternOrder;
             _song.currentPatternPos = 0;
             if (m_debug_level > 0)
-                trace(" = %d/%d", MyString(int(_song.currentPatternOrder)),
-                      MyString(int(_modInfo.numPatterns)));
+                trace(" = %d/%d", MyString(int(_song.currentPatternOrder)), MyString(int(_modInfo.numPatterns)));
         }
     }
     // On a row's first tick the effects already see the next row's position.
@@ -328,8 +327,7 @@ void ModPlayer::handleNote(int t, std::uint32_t word)
     if (m_debug_level > 0)
         trace("ModPlayer::handleNote(%d) p=%d/%d sampleNumber=0x%X samplePeriod=0x%X effectData=0x%X tk->period=%d",
               MyString(t), MyString(int(_song.currentPatternPos)), MyString(int(_song.currentPatternOrder)),
-              MyString(sampleNumber), MyString(int(samplePeriod)), MyString(int(effectData)),
-              MyString(int(tk.period)));
+              MyString(sampleNumber), MyString(int(samplePeriod)), MyString(int(effectData)), MyString(int(tk.period)));
     // Numbers above 31 name no sample of the format: the note keeps its sample.
     if (sampleNumber != 0 && sampleNumber <= NUM_SAMPLES) {
         tk.sample = &_modInfo.samples[sampleNumber - 1];
@@ -375,8 +373,8 @@ void ModPlayer::mixTracks(std::int8_t* buffer, int count)
         // No bytes (length 0, or no memory for them): nothing to play, loop or not.
         if (sample.data == nullptr || tk.rate <= 0)
             continue;
-        const std::uint32_t step
-            = static_cast<std::uint32_t>((static_cast<std::uint64_t>(tk.rate) * 4096u) / frequency);
+        const std::uint32_t step = static_cast<std::uint32_t>((static_cast<std::uint64_t>(tk.rate) * 4096u)
+                                                              / frequency);
         if (step == 0)
             continue;
         const std::uint32_t length = sample.len * 4096u;

@@ -1,9 +1,7 @@
 // OfflineAudio: the stored callback, called by the device's holder.
 #include "audio/OfflineAudio.h"
 
-OfflineAudio::OfflineAudio() : AudioProperties("offline"), _callback(nullptr), _userData(nullptr)
-{
-}
+OfflineAudio::OfflineAudio() : AudioProperties("offline"), _callback(nullptr), _userData(nullptr) {}
 
 const MyString& OfflineAudio::class_name() const
 {

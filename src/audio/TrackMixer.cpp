@@ -131,9 +131,9 @@ std::uint32_t mixSingleReads(std::int8_t* out, int n, std::uint32_t pos, std::ui
 #if defined(QB_SHUFFLED_READS)
 // The constants of one stretch for the shuffles.
 struct ShuffleSteps {
-    __m128i low;    // 0, 1, ..., 7 steps, 16-bit
-    __m128i high;   // 8 to 15 steps (steps below 4096 only)
-    __m128i halfs;  // half a step: below it the left tap is on the previous byte
+    __m128i low;         // 0, 1, ..., 7 steps, 16-bit
+    __m128i high;        // 8 to 15 steps (steps below 4096 only)
+    __m128i halfs;       // half a step: below it the left tap is on the previous byte
     __m128i rightLimit;  // above it the right tap is on the next byte
 };
 

@@ -134,9 +134,7 @@ void zlibFile::write(const void* buffer, std::int32_t count)
 
 // --- File -----------------------------------------------------------------
 
-File::File(bool compressed) : m_impl(compressed ? static_cast<File_impl*>(new zlibFile) : new stdFile)
-{
-}
+File::File(bool compressed) : m_impl(compressed ? static_cast<File_impl*>(new zlibFile) : new stdFile) {}
 
 File::~File()
 {

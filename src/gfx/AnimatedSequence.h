@@ -77,7 +77,7 @@ public:
     size_t _taken;                 // frames 0 .. _taken - 1 are taken from _ahead
     int _freedBelow;               // frames below it are freed (FREE_SHOWN)
     std::unique_ptr<FrameChanges> _changes;
-    bool _changesAhead;            // _changes still to be taken from _ahead
+    bool _changesAhead;  // _changes still to be taken from _ahead
 
 private:
     // Decodes every file here; reports the first that cannot be read. With

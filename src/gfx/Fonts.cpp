@@ -50,8 +50,8 @@ void Fonts::load(bool opaque, Uint32 key)
     for (int row = 0; row < rows && i < characters.size(); ++row) {
         for (int column = 0; column < columns && i < characters.size(); ++column) {
             SDL_Surface* cell = createSurface(GLYPH_SIZE, GLYPH_SIZE, !opaque);
-            SDL_Rect source = {static_cast<Sint16>(GLYPH_SIZE * column),
-                               static_cast<Sint16>(GLYPH_SIZE * row), GLYPH_SIZE, GLYPH_SIZE};
+            SDL_Rect source = {static_cast<Sint16>(GLYPH_SIZE * column), static_cast<Sint16>(GLYPH_SIZE * row),
+                               GLYPH_SIZE, GLYPH_SIZE};
             SDL_Rect at = {0, 0, 0, 0};
             SDL_BlitSurface(sheet.data(), &source, cell, &at);
             SDL_Surface* glyph;
@@ -104,8 +104,7 @@ void Fonts::drawLine(SDL_Surface* surface, int x, int y, const MyString& text, i
     }
 }
 
-void Fonts::drawText(SDL_Surface* surface, int x, int y, const MyString& text, int alpha,
-                     bool multiLine, bool centred)
+void Fonts::drawText(SDL_Surface* surface, int x, int y, const MyString& text, int alpha, bool multiLine, bool centred)
 {
     if (!multiLine) {
         drawLine(surface, x, y, text, alpha, centred);

@@ -44,8 +44,7 @@ public:
     // x is an offset from the centred position when centred is set.
     void drawLine(SDL_Surface* surface, int x, int y, const MyString& text, int alpha, bool centred);
     // Multi-line: one line per newline-separated piece, each centred on its own.
-    void drawText(SDL_Surface* surface, int x, int y, const MyString& text, int alpha,
-                  bool multiLine, bool centred);
+    void drawText(SDL_Surface* surface, int x, int y, const MyString& text, int alpha, bool multiLine, bool centred);
 
     std::map<signed char, SDL_Surface*> _glyphs;
     bool _opaque;

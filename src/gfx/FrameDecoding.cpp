@@ -23,8 +23,7 @@ std::thread startThread(std::function<void()> work)
     return std::thread(std::move(work));
 }
 
-std::vector<std::thread> startThreads(size_t count, const std::function<void()>& work,
-                                      const ThreadFactory& factory)
+std::vector<std::thread> startThreads(size_t count, const std::function<void()>& work, const ThreadFactory& factory)
 {
     std::vector<std::thread> threads;
     try {

@@ -27,8 +27,7 @@ std::thread startThread(std::function<void()> work);
 
 // Starts up to count threads running work; stops at the first the factory
 // cannot start. The result holds only joinable threads.
-std::vector<std::thread> startThreads(size_t count, const std::function<void()>& work,
-                                      const ThreadFactory& factory);
+std::vector<std::thread> startThreads(size_t count, const std::function<void()>& work, const ThreadFactory& factory);
 
 // The surface of one frame file (the fast reader for plain RGB files, the
 // image loader for the rest), keyed like ImageFrame::load with a key when

@@ -51,7 +51,8 @@ FramesAhead::FramesAhead(const std::vector<Plan>& plans, const std::vector<Pictu
     // pools; fixed, every frame maps its own pages and gives them back when
     // freed, so that the resident memory is what is held.
     mallopt(M_MMAP_THRESHOLD, MAPPED_BYTES);
-    std::vector<std::thread> started = startThreads(1, [this] { work(); }, factory);
+    std::vector<std::thread> started = startThreads(
+        1, [this] { work(); }, factory);
     if (!started.empty())
         _worker = std::move(started.front());
 }
@@ -70,8 +71,8 @@ int FramesAhead::find(const MyString& directory, unsigned flags, const std::vect
 {
     for (size_t i = 0; i < _sequences.size(); ++i) {
         const Sequence& sequence = _sequences[i];
-        if (!sequence.picture && sequence.directory == directory && sequence.flags == flags
-            && sequence.files == files && !files.empty())
+        if (!sequence.picture && sequence.directory == directory && sequence.flags == flags && sequence.files == files
+            && !files.empty())
             return static_cast<int>(i);
     }
     return -1;

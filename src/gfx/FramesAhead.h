@@ -4,9 +4,8 @@
 // order, the pictures first, then sequence after sequence; a looping
 // sequence made of changes
 // (AnimatedSequence::CHANGES_ONLY) is built into its FrameChanges on the
-// worker too, each full frame freed once its changes are kept. A sequence takes its frames one by one and waits only for the frame
-// it needs; if the worker could not be started, the taking thread decodes
-// what it needs itself.
+// worker too, each full frame freed once its changes are kept. A sequence takes its frames one by one and waits only
+// for the frame it needs; if the worker could not be started, the taking thread decodes what it needs itself.
 //
 // The worker calls only decodeFrameFile and FrameChanges: no framework
 // object, no call stack, no diagnostics. A file that cannot be read is left

@@ -79,8 +79,8 @@ SDL_Surface* rewriteCopy(SDL_Surface* surface, Direct direct, bool withAlpha, Re
 
 SDL_Surface* createSurface(int width, int height, bool withAlpha)
 {
-    return SDL_CreateRGBSurface(withAlpha ? SDL_SRCALPHA : 0, width, height, 32, 0x00FF0000,
-                                0x0000FF00, 0x000000FF, withAlpha ? ALPHA_MASK : 0);
+    return SDL_CreateRGBSurface(withAlpha ? SDL_SRCALPHA : 0, width, height, 32, 0x00FF0000, 0x0000FF00, 0x000000FF,
+                                withAlpha ? ALPHA_MASK : 0);
 }
 
 SDL_Surface* copySurface(SDL_Surface* surface, bool withAlpha)
@@ -95,9 +95,8 @@ void keyToAlpha(SDL_Surface* image, Uint32 key)
 {
     QB_ASSERT(image->format->BytesPerPixel == 4);
     const Uint32 rgbKey = key & RGB_MASK;
-    rewritePixels(image, [rgbKey](Uint32 pixel) {
-        return (pixel & RGB_MASK) == rgbKey ? 0u : (pixel & RGB_MASK) | ALPHA_MASK;
-    });
+    rewritePixels(
+        image, [rgbKey](Uint32 pixel) { return (pixel & RGB_MASK) == rgbKey ? 0u : (pixel & RGB_MASK) | ALPHA_MASK; });
 }
 
 SDL_Surface* copyKeyToAlpha(SDL_Surface* surface, Uint32 key, bool keepSource)
@@ -106,7 +105,8 @@ SDL_Surface* copyKeyToAlpha(SDL_Surface* surface, Uint32 key, bool keepSource)
     const Uint32 rgbKey = key & RGB_MASK;
     SDL_Surface* copy;
     if (direct == Direct::copy) {
-        copy = rewriteCopy(surface, direct, true, [rgbKey](Uint32 rgb) { return rgb == rgbKey ? 0u : rgb | ALPHA_MASK; });
+        copy = rewriteCopy(surface, direct, true,
+                           [rgbKey](Uint32 rgb) { return rgb == rgbKey ? 0u : rgb | ALPHA_MASK; });
     } else {
         copy = copySurface(surface, true);
         keyToAlpha(copy, key);
@@ -131,9 +131,7 @@ SDL_Surface* silhouette(SDL_Surface* surface, Uint32 key, Uint32 colour, bool wi
 
 void replaceColor(SDL_Surface* image, Uint32 colour, Uint32 replacement)
 {
-    rewritePixels(image, [colour, replacement](Uint32 pixel) {
-        return pixel == colour ? replacement : pixel;
-    });
+    rewritePixels(image, [colour, replacement](Uint32 pixel) { return pixel == colour ? replacement : pixel; });
 }
 
 SDL_Surface* copyReplaceColor(SDL_Surface* surface, Uint32 colour, Uint32 replacement, bool withAlpha)

@@ -3,9 +3,8 @@
 #include "gfx/Locatable.h"
 
 Locatable::Locatable(int x, int y, int width, int height)
-    : Abortable(""),
-      _rect{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(width),
-            static_cast<Uint16>(height)}
+    : Abortable(""), _rect{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(width),
+                           static_cast<Uint16>(height)}
 {
 }
 

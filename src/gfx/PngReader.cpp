@@ -67,9 +67,7 @@ inline Uint32 channel(Uint32 word, int shift)
 // filters refer to. Each pixel is read before its word is written.
 bool unfilterRow(unsigned char filter, const unsigned char* in, const Uint32* above, Uint32 width, Uint32* out)
 {
-    auto word = [in](Uint32 x) {
-        return Uint32(in[3 * x]) << 16 | Uint32(in[3 * x + 1]) << 8 | in[3 * x + 2];
-    };
+    auto word = [in](Uint32 x) { return Uint32(in[3 * x]) << 16 | Uint32(in[3 * x + 1]) << 8 | in[3 * x + 2]; };
     switch (filter) {
     case 0:
         for (Uint32 x = 0; x < width; ++x)
@@ -97,14 +95,14 @@ bool unfilterRow(unsigned char filter, const unsigned char* in, const Uint32* ab
             for (int shift = 0; shift <= 16; shift += 8) {
                 const int a = static_cast<int>(channel(left, shift));
                 const int b = static_cast<int>(channel(up, shift));
-                const int predictor = filter == 3 ? (a + b) >> 1 : paeth(a, b, static_cast<int>(channel(upLeft, shift)));
+                const int predictor = filter == 3 ? (a + b) >> 1
+                                                  : paeth(a, b, static_cast<int>(channel(upLeft, shift)));
                 pixel |= ((channel(delta, shift) + static_cast<Uint32>(predictor)) & 0xFF) << shift;
             }
             out[x] = pixel;
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -142,8 +140,8 @@ SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch)
         if (!header) {
             // IHDR must come first: 8-bit RGB, standard compression and
             // filtering, no interlacing.
-            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13 || body[8] != 8 || body[9] != 2
-                || body[10] != 0 || body[11] != 0 || body[12] != 0)
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13 || body[8] != 8 || body[9] != 2 || body[10] != 0
+                || body[11] != 0 || body[12] != 0)
                 return nullptr;
             width = bigEndian(body);
             height = bigEndian(body + 4);
@@ -193,8 +191,8 @@ SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch)
     unsigned char* filtered = reinterpret_cast<unsigned char*>(words) + (size_t(width) * 4 * height - filteredBytes);
     std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(libdeflate_alloc_decompressor());
     bool ok = size_t(surface->pitch) == size_t(width) * 4 && inflater != nullptr
-              && libdeflate_zlib_decompress(inflater.get(), stream, streamBytes, filtered,
-                                            filteredBytes, nullptr) == LIBDEFLATE_SUCCESS;
+              && libdeflate_zlib_decompress(inflater.get(), stream, streamBytes, filtered, filteredBytes, nullptr)
+                     == LIBDEFLATE_SUCCESS;
     for (Uint32 y = 0; ok && y < height; ++y) {
         const unsigned char* in = filtered + y * (rowBytes + 1);
         ok = unfilterRow(in[0], in + 1, y > 0 ? words + size_t(y - 1) * width : nullptr, width,

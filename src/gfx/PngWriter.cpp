@@ -46,11 +46,11 @@ bool write_png_file(const char* path, int width, int height, const unsigned char
     // One IDAT chunk for the whole picture (the buffer holds the largest
     // compressed stream of the image): readers can inflate it in place.
     const size_t bound = (static_cast<size_t>(width) * 3 + 1) * static_cast<size_t>(height);
-    png_set_compression_buffer_size(png, bound + bound / 1000 + 64 < 0x7FFFFFFF ? bound + bound / 1000 + 64 : 0x7FFFFFFF);
+    png_set_compression_buffer_size(png,
+                                    bound + bound / 1000 + 64 < 0x7FFFFFFF ? bound + bound / 1000 + 64 : 0x7FFFFFFF);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
-                 PNG_FILTER_TYPE_BASE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
     const size_t row_bytes = static_cast<size_t>(width) * 3;
     for (int row = 0; row < height; ++row)
@@ -112,9 +112,8 @@ void PngWriter::writeSurface(SDL_Surface* surface, const MyString& path)
             case 1: pixel = *at; break;
             case 2: pixel = *reinterpret_cast<const Uint16*>(at); break;
             case 3:
-                pixel = SDL_BYTEORDER == SDL_LIL_ENDIAN
-                            ? Uint32(at[0]) | Uint32(at[1]) << 8 | Uint32(at[2]) << 16
-                            : Uint32(at[0]) << 16 | Uint32(at[1]) << 8 | Uint32(at[2]);
+                pixel = SDL_BYTEORDER == SDL_LIL_ENDIAN ? Uint32(at[0]) | Uint32(at[1]) << 8 | Uint32(at[2]) << 16
+                                                        : Uint32(at[0]) << 16 | Uint32(at[1]) << 8 | Uint32(at[2]);
                 break;
             default: pixel = *reinterpret_cast<const Uint32*>(at); break;
             }

@@ -35,10 +35,7 @@ void clearRect(SDL_Surface* surface, SDL_Rect rect)
 
 }  // namespace
 
-GetReadyIntroScreen::GetReadyIntroScreen()
-    : _current(_items.end()), _fadeIn(0), _fadeOutStarted(false)
-{
-}
+GetReadyIntroScreen::GetReadyIntroScreen() : _current(_items.end()), _fadeIn(0), _fadeOutStarted(false) {}
 
 GetReadyIntroScreen::~GetReadyIntroScreen()
 {

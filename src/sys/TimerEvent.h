@@ -11,10 +11,7 @@
 
 class TimerEvent : public Abortable {
 public:
-    TimerEvent(int start, int duration)
-        : Abortable(""), _done(false), _start(start), _duration(duration), _time(0)
-    {
-    }
+    TimerEvent(int start, int duration) : Abortable(""), _done(false), _start(start), _duration(duration), _time(0) {}
 
     const MyString& class_name() const override
     {

@@ -13,7 +13,10 @@
 
 namespace assets {
 
-std::string dataDir() { return QB_DATA_DIR; }
+std::string dataDir()
+{
+    return QB_DATA_DIR;
+}
 
 PngHeader readPngHeader(const std::string& path)
 {
@@ -23,8 +26,8 @@ PngHeader readPngHeader(const std::string& path)
     if (bytes.size() < 29 || bytes.compare(0, 8, signature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0)
         return header;
     auto word = [&bytes](size_t at) {
-        return int(uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
-                   uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3])));
+        return int(uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16
+                   | uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3])));
     };
     header.valid = true;
     header.width = word(16);

@@ -111,15 +111,13 @@ TEST(MakeAssets, WritesTheIconInEveryHicolorSize)
 
 TEST(MakeAssets, NeedsExactlyOneDirectory)
 {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}}) {
         ChildProcess* child = nullptr;
         runGenerator(child, arguments);
         const std::unique_ptr<ChildProcess> owned(child);
         ASSERT_TRUE(child->exited());
         EXPECT_EQ(2, child->exit_status());
-        EXPECT_EQ("usage: make-assets DIR | make-assets --previews DOCS | make-assets --icons DIR\n",
-                  child->err());
+        EXPECT_EQ("usage: make-assets DIR | make-assets --previews DOCS | make-assets --icons DIR\n", child->err());
     }
 }
 

@@ -71,8 +71,7 @@ TEST_P(Hostile, PlaysWithoutFault)
 }
 
 const HostileCase kHostile[] = {
-    {"period_on_a_track_that_never_had_a_sample", {{0, {0, 428, 0, 0}}, {1, {0, 0, EFFECT_VIBRATO, 0x8F}}},
-     100, 0, 0},
+    {"period_on_a_track_that_never_had_a_sample", {{0, {0, 428, 0, 0}}, {1, {0, 0, EFFECT_VIBRATO, 0x8F}}}, 100, 0, 0},
     {"sample_number_above_31", {{0, {0x25, 428, 0, 0}}, {1, {0xFF, 0, 0, 0}}}, 100, 0, 0},
     {"rate_0_sample_without_any_period", {{0, {1, 0, 0, 0}}}, 100, 0, 0},
     {"vibrato_without_a_period", {{0, {1, 0, EFFECT_VIBRATO, 0xFF}}}, 100, 0, 0},
@@ -83,11 +82,16 @@ const HostileCase kHostile[] = {
     {"offset_far_past_a_tiny_loop", {{0, {1, 113, EFFECT_SAMPLE_OFFSET, 0xFF}}}, 8, 2, 6},
     {"one_byte_sample", {{0, {1, 113, 0, 0}}}, 1, 0, 0},
     {"speed_0_then_break",
-     {{0, {1, 428, EFFECT_SPEED_OR_TEMPO, 0x00}}, {1, {0, 0, EFFECT_PATTERN_BREAK, 0x00}}}, 100, 0, 0},
-    {"retrigger_every_tick", {{0, {1, 428, EFFECT_EXTENDED, extendedParam(EXTENDED_RETRIGGER, 1)}}}, 100, 0,
+     {{0, {1, 428, EFFECT_SPEED_OR_TEMPO, 0x00}}, {1, {0, 0, EFFECT_PATTERN_BREAK, 0x00}}},
+     100,
+     0,
      0},
+    {"retrigger_every_tick", {{0, {1, 428, EFFECT_EXTENDED, extendedParam(EXTENDED_RETRIGGER, 1)}}}, 100, 0, 0},
     {"loop_count_without_end_marker",
-     {{5, {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 15)}}}, 100, 0, 0},
+     {{5, {0, 0, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 15)}}},
+     100,
+     0,
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Hostile, testing::ValuesIn(kHostile), CaseName());

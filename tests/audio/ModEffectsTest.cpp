@@ -29,16 +29,11 @@ using case_rows::operator<<;
 long read(const Track& tk, Field field)
 {
     switch (field) {
-    case Field::Period:
-        return tk.period;
-    case Field::Rate:
-        return tk.rate;
-    case Field::Volume:
-        return tk.volume;
-    case Field::Position:
-        return static_cast<long>(tk.position);
-    case Field::DelayCount:
-        return tk.delayCount;
+    case Field::Period: return tk.period;
+    case Field::Rate: return tk.rate;
+    case Field::Volume: return tk.volume;
+    case Field::Position: return static_cast<long>(tk.position);
+    case Field::DelayCount: return tk.delayCount;
     }
     return 0;
 }

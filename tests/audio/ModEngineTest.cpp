@@ -120,8 +120,8 @@ struct SequenceCase {
     std::string name;
     int songLength;
     std::vector<std::pair<std::pair<int, int>, ModNote>> cells;  // ((pattern, row), note) on track 1
-    Rows expected;  // the start of the rows played
-    bool ends;      // the song is over after the expected rows
+    Rows expected;                                               // the start of the rows played
+    bool ends;                                                   // the song is over after the expected rows
 };
 
 class Sequence : public testing::TestWithParam<SequenceCase> {};
@@ -240,11 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, Finetune,
     testing::Values(FinetuneCase{"f0", 0, 428}, FinetuneCase{"f1_plus1", 1, 425}, FinetuneCase{"f2", 2, 422},
                     FinetuneCase{"f3", 3, 419}, FinetuneCase{"f4", 4, 416}, FinetuneCase{"f5", 5, 413},
-                    FinetuneCase{"f6", 6, 410}, FinetuneCase{"f7_plus7", 7, 407},
-                    FinetuneCase{"f8_minus8", 8, 453}, FinetuneCase{"f9", 9, 450}, FinetuneCase{"f10", 10, 447},
-                    FinetuneCase{"f11", 11, 444}, FinetuneCase{"f12", 12, 441}, FinetuneCase{"f13", 13, 437},
-                    FinetuneCase{"f14", 14, 434}, FinetuneCase{"f15_minus1", 15, 431},
-                    FinetuneCase{"byte_0x1F_uses_its_low_nibble", 0x1F, 431}),
+                    FinetuneCase{"f6", 6, 410}, FinetuneCase{"f7_plus7", 7, 407}, FinetuneCase{"f8_minus8", 8, 453},
+                    FinetuneCase{"f9", 9, 450}, FinetuneCase{"f10", 10, 447}, FinetuneCase{"f11", 11, 444},
+                    FinetuneCase{"f12", 12, 441}, FinetuneCase{"f13", 13, 437}, FinetuneCase{"f14", 14, 434},
+                    FinetuneCase{"f15_minus1", 15, 431}, FinetuneCase{"byte_0x1F_uses_its_low_nibble", 0x1F, 431}),
     CaseName());
 
 TEST(ModTables, RowZeroAndTheLastEntries)

@@ -63,7 +63,7 @@ TEST_F(ModLoader, ReadsNamesHeadersOrdersPatternsAndSamples)
 TEST_F(ModLoader, LengthWordsOf32768AndMoreAreKeptWhole)
 {
     ModBuilder mod;
-    mod.sample(1).data = flat(65536, 3);  // length word 32768
+    mod.sample(1).data = flat(65536, 3);   // length word 32768
     mod.sample(2).data = flat(131070, 4);  // length word 65535
     mod.sample(3).data = {9, 8};
     h.play(mod);
@@ -165,7 +165,8 @@ TEST_P(MusicFiles, AreDescribedOnceAtLoadTime)
     testing::internal::CaptureStderr();
     h.player.play("test.mod");
     const std::string text = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(c.warning == nullptr ? std::string() : std::string("** Warning: ModPlayer(ModPlayer)::play: ") + c.warning + "\n",
+    EXPECT_EQ(c.warning == nullptr ? std::string()
+                                   : std::string("** Warning: ModPlayer(ModPlayer)::play: ") + c.warning + "\n",
               text);
     EXPECT_EQ(c.plays, h.player.playing());
     if (fifo) {

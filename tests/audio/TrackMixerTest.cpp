@@ -59,8 +59,7 @@ void expectDefinition(const Span& s, const std::string& what)
     std::vector<std::int8_t> expected = s.out;
     std::uint32_t p = s.pos;
     for (int i = 0; i < s.n; ++i, p += s.step)
-        Mixer::addClamped(&expected[static_cast<size_t>(i)],
-                          (filteredSampleAt(sample, p, s.step) * s.volume) / 64);
+        Mixer::addClamped(&expected[static_cast<size_t>(i)], (filteredSampleAt(sample, p, s.step) * s.volume) / 64);
 
     std::vector<std::int8_t> fast = s.out;
     EXPECT_EQ(p, mixSpan(fast.data(), s.n, s.pos, s.step, sample, table.data(), s.volume)) << what;

@@ -187,8 +187,8 @@ TEST_P(FileBackends, NegativeCountIsAFailedTransfer)
     EXPECT_TRUE(file.failed());
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, FileBackends,
-                         testing::Values(Backend{"plain", false}, Backend{"gzip", true}), CaseName());
+INSTANTIATE_TEST_SUITE_P(Both, FileBackends, testing::Values(Backend{"plain", false}, Backend{"gzip", true}),
+                         CaseName());
 
 TEST(FileGzip, ReadsUncompressedLengthOfRealGzipData)
 {

@@ -15,11 +15,8 @@
 namespace {
 
 const char* const kRefusals[] = {
-    "Enumerate value ",
-    "Illegal blocksize for format ",
-    "Illegal byteskip information for format ",
-    "Blocksize cannot be < 1, ",
-    "Byteskip cannot be < 0, ",
+    "Enumerate value ",          "Illegal blocksize for format ", "Illegal byteskip information for format ",
+    "Blocksize cannot be < 1, ", "Byteskip cannot be < 0, ",
 };
 
 [[noreturn]] void finding(const char* what, const MyString& text)
@@ -30,9 +27,8 @@ const char* const kRefusals[] = {
 
 bool same_properties(const StreamProperties& a, const StreamProperties& b)
 {
-    return a.data_format() == b.data_format() && a.byte_order() == b.byte_order()
-           && a.block_size() == b.block_size() && a.byte_skip() == b.byte_skip()
-           && a.element_size() == b.element_size();
+    return a.data_format() == b.data_format() && a.byte_order() == b.byte_order() && a.block_size() == b.block_size()
+           && a.byte_skip() == b.byte_skip() && a.element_size() == b.element_size();
 }
 
 bool valid(const StreamProperties& p)

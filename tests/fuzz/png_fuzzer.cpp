@@ -116,8 +116,8 @@ void readAndCompare(const unsigned char* data, std::size_t size)
     if (fast == nullptr)
         return;
     const SDL_PixelFormat* format = fast->format;
-    if (format->BitsPerPixel != 32 || format->Rmask != 0xFF0000 || format->Gmask != 0xFF00
-        || format->Bmask != 0xFF || format->Amask != 0 || fast->pitch != fast->w * 4)
+    if (format->BitsPerPixel != 32 || format->Rmask != 0xFF0000 || format->Gmask != 0xFF00 || format->Bmask != 0xFF
+        || format->Amask != 0 || fast->pitch != fast->w * 4)
         fail("the surface is not in the program's layout");
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (loaded != nullptr) {

@@ -74,11 +74,10 @@ TEST(AnimatedSequence, TracesCarryTheDirectoryName)
     AnimatedSequence sequence(path.c_str(), 100, 0);
     const std::string out = testing::internal::GetCapturedStdout();
     caller.leave(__FILE__, __LINE__);
-    EXPECT_EQ(out,
-              "anim(AnimatedSequence)::AnimatedSequence: 3 image files found\n"
-              "anim(AnimatedSequence)::AnimatedSequence: loading image \"a.png\"\n"
-              "anim(AnimatedSequence)::AnimatedSequence: loading image \"b.png\"\n"
-              "anim(AnimatedSequence)::AnimatedSequence: loading image \"c.png\"\n");
+    EXPECT_EQ(out, "anim(AnimatedSequence)::AnimatedSequence: 3 image files found\n"
+                   "anim(AnimatedSequence)::AnimatedSequence: loading image \"a.png\"\n"
+                   "anim(AnimatedSequence)::AnimatedSequence: loading image \"b.png\"\n"
+                   "anim(AnimatedSequence)::AnimatedSequence: loading image \"c.png\"\n");
 }
 
 TEST(AnimatedSequence, DirectoryErrorsAreReported)
@@ -96,12 +95,12 @@ TEST(AnimatedSequence, DirectoryErrorsAreReported)
         std::string location;
         std::string message;
     } cases[] = {
-        {dir.file("missing"), "missing(AnimatedSequence)::AnimatedSequence: ",
-         "\"" + (dir.file("missing")) + "\" is not a valid directory"},
+        {dir.file("missing"),
+         "missing(AnimatedSequence)::AnimatedSequence: ", "\"" + (dir.file("missing")) + "\" is not a valid directory"},
         {dir.file("file.png"), "file.png(AnimatedSequence)::AnimatedSequence: ",
          "\"" + (dir.file("file.png")) + "\" is not a valid directory"},
-        {dir.file("empty"), "empty(AnimatedSequence)::AnimatedSequence: ",
-         "no image files found in \"" + (dir.file("empty")) + "\""},
+        {dir.file("empty"),
+         "empty(AnimatedSequence)::AnimatedSequence: ", "no image files found in \"" + (dir.file("empty")) + "\""},
         {dir.file("only-dirs"), "only-dirs(AnimatedSequence)::AnimatedSequence: ",
          "no image files found in \"" + (dir.file("only-dirs")) + "\""},
         {bad, "(ImageFrame)::load: ", "cannot load \"" + bad + "/1.txt\""},
@@ -120,8 +119,8 @@ TEST(AnimatedSequence, PipeAmongTheFramesIsReportedWithoutOpeningIt)
     for (int f : {0, 1, 2, 4, 5})
         fixtures::writeSolidPng(frames + "/frame-0" + std::to_string(f) + ".png", 2, 2, 0x102030);
     StuckFifo fifo(frames + "/frame-03.png");
-    EXPECT_CAUSE(AnimatedSequence sequence(frames.c_str(), 100, 0), "(ImageFrame)::load: ",
-                 "cannot load \"" + fifo.path() + "\"");
+    EXPECT_CAUSE(AnimatedSequence sequence(frames.c_str(), 100, 0),
+                 "(ImageFrame)::load: ", "cannot load \"" + fifo.path() + "\"");
     EXPECT_FALSE(fifo.reader_waited()) << "a decoder opened the pipe and waited for a writer";
 }
 
@@ -181,8 +180,10 @@ TEST(AnimatedSequence, DrawsTheCurrentFrameWithItsOpacity)
     sequence._index = 1;
     sequence._alpha = 0x180;  // only the low byte counts
     sequence.draw(target);
-    EXPECT_EQ(pixelAt(target, 3, 4) & 0xFFFFFF, fixtures::layerBlend(0x202020, 0x00BB00, 0x80, sequence._frames[1].data()));
-    EXPECT_EQ(pixelAt(target, 6, 5) & 0xFFFFFF, fixtures::layerBlend(0x202020, 0x00BB00, 0x80, sequence._frames[1].data()));
+    EXPECT_EQ(pixelAt(target, 3, 4) & 0xFFFFFF,
+              fixtures::layerBlend(0x202020, 0x00BB00, 0x80, sequence._frames[1].data()));
+    EXPECT_EQ(pixelAt(target, 6, 5) & 0xFFFFFF,
+              fixtures::layerBlend(0x202020, 0x00BB00, 0x80, sequence._frames[1].data()));
     EXPECT_EQ(pixelAt(target, 7, 5) & 0xFFFFFF, 0x202020u);
     EXPECT_EQ(pixelAt(target, 3, 6) & 0xFFFFFF, 0x202020u);
 }
@@ -312,8 +313,8 @@ TEST(AnimatedSequence, UnreadableFrameAheadIsReportedAtConstruction)
         FramesAhead ahead({{path.c_str(), flags}});
         while (!ahead.finished())
             SDL_Delay(1);
-        EXPECT_CAUSE(AnimatedSequence sequence(path.c_str(), 100, flags, &ahead), "(ImageFrame)::load: ",
-                     "cannot load \"" + path + "/1.png\"");
+        EXPECT_CAUSE(AnimatedSequence sequence(path.c_str(), 100, flags, &ahead),
+                     "(ImageFrame)::load: ", "cannot load \"" + path + "/1.png\"");
     }
 }
 

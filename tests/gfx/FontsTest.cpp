@@ -27,8 +27,7 @@ protected:
 
     void writeSheet(int columns, int rows, int extraWidth = 0, int extraHeight = 0, int cellOffset = 0)
     {
-        fixtures::writeFontSheet(_dir.file("images/fonts.png"), columns, rows, extraWidth, extraHeight,
-                                 cellOffset);
+        fixtures::writeFontSheet(_dir.file("images/fonts.png"), columns, rows, extraWidth, extraHeight, cellOffset);
     }
 
     // The font of the text screen: ink 0x440000, background 0.
@@ -231,11 +230,13 @@ TEST_P(FontsLine, DrawsAtItsPositions)
 }
 
 const LineCase kLines[] = {
-    {"seven_letters_centred", "ANOTHER", 0, true,
+    {"seven_letters_centred",
+     "ANOTHER",
+     0,
+     true,
      {{240, 'A'}, {272, 'N'}, {304, 'O'}, {336, 'T'}, {368, 'H'}, {400, 'E'}, {432, 'R'}}},
     {"two_letters_centred", "OF", 0, true, {{320, 'O'}, {352, 'F'}}},
-    {"five_letters_centred", "KROMB", 0, true,
-     {{272, 'K'}, {304, 'R'}, {336, 'O'}, {368, 'M'}, {400, 'B'}}},
+    {"five_letters_centred", "KROMB", 0, true, {{272, 'K'}, {304, 'R'}, {336, 'O'}, {368, 'M'}, {400, 'B'}}},
     {"offset_from_centre", "OF", -20, true, {{300, 'O'}, {332, 'F'}}},
     {"space_leaves_a_gap", "A B", 10, false, {{10, 'A'}, {74, 'B'}}},
     {"lower_case_advances_only", "AbC", 0, false, {{0, 'A'}, {64, 'C'}}},

@@ -87,7 +87,8 @@ const Loop kLoops[] = {
          for (int x : {0, 4, 8})  // gaps of three
              setPixel(f, x, 2, 0xCD000000u + static_cast<Uint32>(k));
      }},
-    {"only_the_top_byte", 2, [](SDL_Surface* f, int k) { setPixel(f, 3, 3, pixelAt(f, 3, 3) & (k ? 0x00FFFFFF : ~0u)); }},
+    {"only_the_top_byte", 2,
+     [](SDL_Surface* f, int k) { setPixel(f, 3, 3, pixelAt(f, 3, 3) & (k ? 0x00FFFFFF : ~0u)); }},
     {"every_word", 5,
      [](SDL_Surface* f, int k) {
          for (int y = 0; y < H; ++y)

@@ -103,8 +103,8 @@ inline bool testSheetInk(int cell, int x, int y)
     return (x == cell % 32 && y == cell / 32) || (x >= 8 && x < 24 && y >= 8 && y < 24);
 }
 
-inline void writeFontSheet(const std::string& path, int columns, int rows, int extraWidth = 0,
-                           int extraHeight = 0, int cellOffset = 0)
+inline void writeFontSheet(const std::string& path, int columns, int rows, int extraWidth = 0, int extraHeight = 0,
+                           int cellOffset = 0)
 {
     const int width = columns * 32 + extraWidth;
     const int height = rows * 32 + extraHeight;
@@ -127,8 +127,8 @@ inline Uint32 layerBlend(Uint32 dst, Uint32 src, int alpha, const SDL_Surface* l
 {
     SurfaceHolder target(windowLikeSurface(1, 1));
     const SDL_PixelFormat* format = like == nullptr ? target->format : like->format;
-    SurfaceHolder source(SDL_CreateRGBSurface(0, 1, 1, format->BitsPerPixel, format->Rmask,
-                                              format->Gmask, format->Bmask, format->Amask));
+    SurfaceHolder source(SDL_CreateRGBSurface(0, 1, 1, format->BitsPerPixel, format->Rmask, format->Gmask,
+                                              format->Bmask, format->Amask));
     setPixel(target, 0, 0, dst);
     const Uint32 mapped = SDL_MapRGB(source->format, Uint8(src >> 16), Uint8(src >> 8), Uint8(src));
     Uint8* at = static_cast<Uint8*>(source->pixels);

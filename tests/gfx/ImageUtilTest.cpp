@@ -122,8 +122,8 @@ using case_rows::operator<<;
 
 SDL_Surface* makeSource(const SourceCase& c)
 {
-    SDL_Surface* surface = SDL_CreateRGBSurface(0, static_cast<int>(c.words.size()), 1, c.bits, 0x00FF0000,
-                                                0x0000FF00, 0x000000FF, c.amask);
+    SDL_Surface* surface = SDL_CreateRGBSurface(0, static_cast<int>(c.words.size()), 1, c.bits, 0x00FF0000, 0x0000FF00,
+                                                0x000000FF, c.amask);
     Uint8* at = static_cast<Uint8*>(surface->pixels);
     for (Uint32 word : c.words) {
         for (int i = 0; i < c.bits / 8; ++i)

@@ -8,7 +8,6 @@
 #include <png.h>
 #include <zlib.h>
 
-
 #include "gfx/ImageFixtures.h"
 #include "support/CaseName.h"
 
@@ -30,8 +29,8 @@ std::vector<unsigned char> noise(size_t count, unsigned seed)
 
 // Writes with libpng directly: colour type, depth, interlacing, the filters
 // the encoder may choose, and an optional tRNS chunk.
-void writeWithLibpng(const std::string& path, int width, int height, int colourType, int depth,
-                     int interlace, int filters, bool transparency, size_t idatBytes = 8192)
+void writeWithLibpng(const std::string& path, int width, int height, int colourType, int depth, int interlace,
+                     int filters, bool transparency, size_t idatBytes = 8192)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -95,9 +94,12 @@ TEST_P(PngReaderFilters, DecodeAsTheLoaderReads)
 }
 
 const FilterCase kFilters[] = {
-    {"none", PNG_FILTER_NONE, 8192},   {"sub", PNG_FILTER_SUB, 8192},
-    {"up", PNG_FILTER_UP, 8192},       {"average", PNG_FILTER_AVG, 8192},
-    {"paeth", PNG_FILTER_PAETH, 8192}, {"mixed", PNG_ALL_FILTERS, 8192},
+    {"none", PNG_FILTER_NONE, 8192},
+    {"sub", PNG_FILTER_SUB, 8192},
+    {"up", PNG_FILTER_UP, 8192},
+    {"average", PNG_FILTER_AVG, 8192},
+    {"paeth", PNG_FILTER_PAETH, 8192},
+    {"mixed", PNG_ALL_FILTERS, 8192},
     {"mixed_in_small_idat_chunks", PNG_ALL_FILTERS, 100},
 };
 
@@ -136,8 +138,7 @@ TEST(PngReader, OtherKindsOfPictureAreLeftToTheLoader)
     PngScratch scratch;
     for (const auto& kind : kinds) {
         const std::string path = dir.file(std::string(kind.name) + ".png");
-        writeWithLibpng(path, 9, 5, kind.colourType, kind.depth, kind.interlace, PNG_ALL_FILTERS,
-                        kind.transparency);
+        writeWithLibpng(path, 9, 5, kind.colourType, kind.depth, kind.interlace, PNG_ALL_FILTERS, kind.transparency);
         EXPECT_EQ(readPlainRgbPng(path.c_str(), scratch), nullptr) << kind.name;
         SurfaceHolder loaded(IMG_Load(path.c_str()));
         EXPECT_NE(loaded.surface, nullptr) << kind.name << ": the loader reads it";
@@ -152,8 +153,8 @@ TEST(PngReader, DamagedFilesAreDeclined)
     const size_t idat = good.find("IDAT");
     ASSERT_NE(idat, std::string::npos);
     std::vector<std::pair<std::string, std::string>> damaged;
-    for (size_t length : {size_t(0), size_t(7), size_t(8), size_t(20), size_t(33), idat + 6, good.size() - 12,
-                          good.size() - 1})
+    for (size_t length :
+         {size_t(0), size_t(7), size_t(8), size_t(20), size_t(33), idat + 6, good.size() - 12, good.size() - 1})
         damaged.emplace_back("truncated at " + std::to_string(length), good.substr(0, length));
     std::string flipped = good;
     flipped[idat + 6] = static_cast<char>(flipped[idat + 6] ^ 0x40);

@@ -6,18 +6,15 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-
 #include "gfx/ImageFixtures.h"
 #include "support/RaisedCause.h"
 
 namespace {
 
-
 TEST(PngWriter, RgbBufferRoundTripsThroughTheLoader)
 {
     TempDir dir;
-    const std::vector<Uint32> pixels = {0x000000, 0xFFFFFF, 0xFF00FF, 0x440000,
-                                        0x123456, 0x00FF00, 0x0000FF, 0xFEDCBA};
+    const std::vector<Uint32> pixels = {0x000000, 0xFFFFFF, 0xFF00FF, 0x440000, 0x123456, 0x00FF00, 0x0000FF, 0xFEDCBA};
     fixtures::writePng(dir.file("a.png"), 4, 2, pixels);
     fixtures::SurfaceHolder loaded(IMG_Load((dir.file("a.png")).c_str()));
     ASSERT_NE(loaded.surface, nullptr);
@@ -71,13 +68,12 @@ TEST(PngWriter, FailuresToWriteAreReported)
     const unsigned char rgb[3] = {1, 2, 3};
     PngWriter writer;
     const std::string missing = dir.file("no/such/dir/x.png");
-    EXPECT_CAUSE(writer.writeRgb(1, 1, rgb, missing.c_str()), "(PngWriter)::writeRgb: ",
-                 "cannot write \"" + missing + "\"");
+    EXPECT_CAUSE(writer.writeRgb(1, 1, rgb, missing.c_str()),
+                 "(PngWriter)::writeRgb: ", "cannot write \"" + missing + "\"");
     dir.make_dir("taken");
-    EXPECT_CAUSE(writer.writeRgb(1, 1, rgb, (dir.file("taken")).c_str()), "(PngWriter)::writeRgb: ",
-                 "cannot write \"" + (dir.file("taken")) + "\"");
-    EXPECT_CAUSE(writer.writeRgb(1, 1, rgb, "/dev/full"), "(PngWriter)::writeRgb: ",
-                 "cannot write \"/dev/full\"");
+    EXPECT_CAUSE(writer.writeRgb(1, 1, rgb, (dir.file("taken")).c_str()),
+                 "(PngWriter)::writeRgb: ", "cannot write \"" + (dir.file("taken")) + "\"");
+    EXPECT_CAUSE(writer.writeRgb(1, 1, rgb, "/dev/full"), "(PngWriter)::writeRgb: ", "cannot write \"/dev/full\"");
 }
 
 }  // namespace

@@ -33,10 +33,7 @@ std::string current()
 // Runs the test body in another working directory and returns to the first.
 class InDirectory {
 public:
-    explicit InDirectory(const std::string& path) : m_previous(current())
-    {
-        EXPECT_EQ(0, chdir(path.c_str()));
-    }
+    explicit InDirectory(const std::string& path) : m_previous(current()) { EXPECT_EQ(0, chdir(path.c_str())); }
     ~InDirectory() { EXPECT_EQ(0, chdir(m_previous.c_str())); }
 
 private:
@@ -52,9 +49,9 @@ const char* const DIRECTORIES[] = {"start", "tree/bin/data", "tree/share/quillbr
 
 struct SearchCase {
     std::string name;
-    int holders;             // Place bits: where a real data set lies
-    int markerDirectories;   // Place bits: where images/fonts.png is a directory
-    const char* expected;    // one of DIRECTORIES, or null when none holds it
+    int holders;            // Place bits: where a real data set lies
+    int markerDirectories;  // Place bits: where images/fonts.png is a directory
+    const char* expected;   // one of DIRECTORIES, or null when none holds it
 };
 
 using case_rows::operator<<;
@@ -144,8 +141,8 @@ TEST(DataDirectory, NamesWhereItLookedWhenNothingHoldsTheDataSet)
     traced.set_debug_level(1);
     OutputCapture out(stdout);
     traced.changeToDataSet("/nowhere/quillbright");
-    EXPECT_EQ("(DataDirectory)::changeToDataSet: no data set in \"" + resolved(dir.path()) +
-                  "\" nor beside \"/nowhere/quillbright\"\n",
+    EXPECT_EQ("(DataDirectory)::changeToDataSet: no data set in \"" + resolved(dir.path())
+                  + "\" nor beside \"/nowhere/quillbright\"\n",
               out.text());
 }
 

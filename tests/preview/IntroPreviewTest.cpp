@@ -184,7 +184,7 @@ struct BadCall {
     std::string name;
     std::vector<std::string> arguments;  // "@" stands for the temporary directory
     int status;
-    std::string message;                 // what stderr contains ("@" likewise)
+    std::string message;  // what stderr contains ("@" likewise)
 };
 
 using case_rows::operator<<;

@@ -19,7 +19,6 @@
 #include "sys/streams/OutputStream.h"
 #include "sys/streams/StreamProperties.h"
 
-
 // The calls that lay out the example file.
 inline void write_example(PrmIo& prm)
 {

@@ -60,8 +60,7 @@ TEST_P(PrmReaderError, ShowsWhereTheReadStopped)
 }
 
 const ErrorCase kErrors[] = {
-    {"no_blank_after_opening_parenthesis", "(width 10 )\n",
-     [](PrmIo& p) { p.start_block_verify("width"); },
+    {"no_blank_after_opening_parenthesis", "(width 10 )\n", [](PrmIo& p) { p.start_block_verify("width"); },
      "initial block delimiter error for \"width\" in file \"{file}\", line 1, pos 2"},
     {"no_opening_parenthesis_any_name", "width 10\n", [](PrmIo& p) { p.read_block_name(); },
      "initial block delimiter error  in file \"{file}\", line 1, pos 1"},
@@ -88,8 +87,8 @@ const ErrorCase kErrors[] = {
     {"value_glued_to_closing_parenthesis", "( width 10)\n", [](PrmIo& p) { p.read_integer("width", false, 0); },
      "end block delimiter found while reading value for \"width\", in file \"{file}\", line 1, pos 11"},
     {"word_of_257_characters", "( " + std::string(257, 'a') + " 1 )\n", [](PrmIo& p) { p.read_block_name(); },
-     "word too long in file \"{file}\", line 1, pos 259, while reading any block name, read \""
-         + std::string(256, 'a') + "\""},
+     "word too long in file \"{file}\", line 1, pos 259, while reading any block name, read \"" + std::string(256, 'a')
+         + "\""},
     {"missing_closing_parenthesis", "( a\n  ( b yes )\n  ( c no )\n)\n",
      [](PrmIo& p) {
          p.start_block_verify("a");
@@ -118,8 +117,7 @@ const ErrorCase kErrors[] = {
     {"comment_after_the_last_parenthesis", "( a 1 ) ! done\n", [](PrmIo& p) { p.read_integer("a", false, 0); },
      "end block delimiter error in file \"{file}\", line 2, pos 15"},
     {"lines_count_inside_comments", "! head\n\n( a ! one\n! two\n  1 2 )\n",
-     [](PrmIo& p) { p.read_integer("a", false, 0); },
-     "end block delimiter error in file \"{file}\", line 5, pos 29"},
+     [](PrmIo& p) { p.read_integer("a", false, 0); }, "end block delimiter error in file \"{file}\", line 5, pos 29"},
     {"read_past_the_last_word", "1 2\n",
      [](PrmIo& p) {
          int value = 0;
@@ -211,8 +209,10 @@ const SpacingCase kSpacings[] = {
     {"header_comment", "! header\n\n( width 10 )\n"},
     {"crlf_line_ends", "( width\r\n 10\r\n)\r\n"},
     {"crlf_after_comment", "! header\r\n( width 10 )\r\n! done\r\n"},
-    {"other_control_bytes", "(\x01width\x1f" "10\x02)\n"},
-    {"high_bytes_are_blanks", "(\x80width\xfe" "10\xa0)\n"},
+    {"other_control_bytes", "(\x01width\x1f"
+                            "10\x02)\n"},
+    {"high_bytes_are_blanks", "(\x80width\xfe"
+                              "10\xa0)\n"},
     {"blank_lines_at_the_end", "( width 10 )\n\n\n"},
     {"comment_without_newline_at_the_end", "( width 10 )\n! end"},
 };
@@ -258,7 +258,11 @@ const WordsCase kWords[] = {
     {"comment_inside_quotes", "\"a!comment\nb\" x\n", {"ab", "x"}},
     {"word_of_256_characters", std::string(256, 'w') + "\n", {std::string(256, 'w')}},
     {"carriage_return_alone_is_a_blank", "a\rb\n", {"a", "b"}},
-    {"byte_197_is_a_character", "a\xc5" "b\n", {"a\xc5" "b"}},
+    {"byte_197_is_a_character",
+     "a\xc5"
+     "b\n",
+     {"a\xc5"
+      "b"}},
     {"delete_is_a_character", "a\x7f\n", {"a\x7f"}},
     {"last_word_needs_a_newline", "a b", {"a"}},
     {"empty_file", "", {}},

@@ -120,7 +120,8 @@ const LineCase kLines[] = {
     {"negative_integer", [](PrmIo& p) { p.write_scalar("n", -5); }, "( n -5 )\n"},
     {"null_text", [](PrmIo& p) { p.write_scalar("s", static_cast<const char*>(nullptr)); }, "( s ? )\n"},
     {"text_unquoted", [](PrmIo& p) { p.write_scalar("s", "a b"); }, "( s a b )\n"},
-    {"nested_blocks_indent", [](PrmIo& p) {
+    {"nested_blocks_indent",
+     [](PrmIo& p) {
          p.write_block_start("a");
          p.write_block_start("b");
          p.write_scalar("n", 1);
@@ -128,19 +129,22 @@ const LineCase kLines[] = {
          p.write_block_end();
      },
      "( a\n  ( b\n    ( n 1 )\n  )\n)\n"},
-    {"block_end_without_block", [](PrmIo& p) {
+    {"block_end_without_block",
+     [](PrmIo& p) {
          p.write_block_end();
          p.write_scalar("n", 1);
          p.write_block_start("a");
          p.write_block_end();
      },
      ")\n( n 1 )\n( a\n)\n"},
-    {"insertions_keep_the_precision_of_the_last_real", [](PrmIo& p) {
+    {"insertions_keep_the_precision_of_the_last_real",
+     [](PrmIo& p) {
          p.write_scalar("r", 2.0f, 2);
          p << "( pi " << 3.14159f << " )\n";
      },
      "( r 2 )\n( pi 3.1 )\n"},
-    {"insertions_write_only_the_value", [](PrmIo& p) {
+    {"insertions_write_only_the_value",
+     [](PrmIo& p) {
          p.write_block_start("a");
          p << "x" << -12 << "y";
      },
@@ -231,9 +235,7 @@ const CreateFailureCase kCreateFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Create, PrmWriterCreateFailure, testing::ValuesIn(kCreateFailures), CaseName());
 
-void on_alarm(int)
-{
-}
+void on_alarm(int) {}
 
 // Opening a pipe for writing waits for a reader; a signal that arrives
 // meanwhile interrupts the creation.

@@ -52,9 +52,8 @@ TEST_F(CaptureTool, WritesTheChosenTicks)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(listing(_dir.file("out")),
-              (std::vector<std::string>{"tick-000001.png", "tick-000010.png", "tick-000100.png",
-                                        "tick-000200.png", "tick-000300.png", "tick-000400.png",
-                                        "tick-000451.png"}));
+              (std::vector<std::string>{"tick-000001.png", "tick-000010.png", "tick-000100.png", "tick-000200.png",
+                                        "tick-000300.png", "tick-000400.png", "tick-000451.png"}));
     fixtures::InDirectory inData(_dir.path());
     const Uint32 flash = layerBlend(layerBlend(0, 0x440000, 51), 0xFFFFFF, 51);
     fixtures::expectText(*frame("tick-000001.png"), {"KROMB"}, 240, flash, 0, 0, "tick 1");
@@ -63,7 +62,6 @@ TEST_F(CaptureTool, WritesTheChosenTicks)
     fixtures::expectText(*frame("tick-000400.png"), {"A", "FERROWICK", "GAME"}, 192, 0x440000, 0, 0, "tick 400");
     fixtures::expectText(*frame("tick-000451.png"), {}, 0, 0, 0, 0, "tick 451");
 }
-
 
 // The window surface is cleared once the mode is set: the compatibility layer
 // hands over memory that was never written (shown here by having the C
@@ -76,8 +74,8 @@ TEST_F(CaptureTool, FirstTextIsBlendedOntoAClearedWindowOnTheCompatibilityLayer)
         GTEST_SKIP() << "no SDL 1.2 compatibility layer";
     // Leaks of the layer's drivers are no part of this check.
     const fixtures::Run run = fixtures::runIn(_dir.path(), "env LD_LIBRARY_PATH=" + compat
-                                                              + " MALLOC_PERTURB_=165 LSAN_OPTIONS=detect_leaks=0 "
-                                                              + TOOL + " --ticks 1 out");
+                                                               + " MALLOC_PERTURB_=165 LSAN_OPTIONS=detect_leaks=0 "
+                                                               + TOOL + " --ticks 1 out");
     EXPECT_EQ(run.status, 0) << run.err;
     fixtures::InDirectory inData(_dir.path());
     const Uint32 flash = layerBlend(layerBlend(0, 0x440000, 51), 0xFFFFFF, 51);
@@ -99,9 +97,8 @@ TEST_F(CaptureTool, WithoutTicksPlaysTheIntroThroughOnce)
 
 TEST_F(CaptureTool, BadArgumentsGetTheUsage)
 {
-    for (const char* arguments : {"", "out extra", "--ticks", "--ticks 0 out", "--ticks 1,,2 out",
-                                  "--ticks 1,x out", "--every 0 out", "--every 2 --every 3 out",
-                                  "--ticks 5", "--frames 3 out", "out"}) {
+    for (const char* arguments : {"", "out extra", "--ticks", "--ticks 0 out", "--ticks 1,,2 out", "--ticks 1,x out",
+                                  "--every 0 out", "--every 2 --every 3 out", "--ticks 5", "--frames 3 out", "out"}) {
         const fixtures::Run run = fixtures::runIn(_dir.path(), TOOL + " " + arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_EQ(run.err, USAGE) << arguments;
@@ -114,8 +111,7 @@ TEST_F(CaptureTool, ErrorsAreReportedAsTheProgramReportsThem)
     std::remove(_dir.file("images/fonts.png").c_str());
     fixtures::Run run = fixtures::runIn(_dir.path(), TOOL + " --ticks 1 out");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
-              "** Error: (ImageFrame)::load: cannot load \"images/fonts.png\"");
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "** Error: (ImageFrame)::load: cannot load \"images/fonts.png\"");
 
     TempDir other;
     fixtures::DataSet options;
@@ -150,8 +146,7 @@ TEST(CaptureToolOnGeneratedData, FirstTextFrames)
     ASSERT_NE(first.surface, nullptr);
     ASSERT_NE(tenth.surface, nullptr);
     ASSERT_NE(third.surface, nullptr);
-    fixtures::expectText(first, {"KROMB"}, 240, layerBlend(layerBlend(0, 0x440000, 51), 0xFFFFFF, 51), 0, 0,
-                         "tick 1");
+    fixtures::expectText(first, {"KROMB"}, 240, layerBlend(layerBlend(0, 0x440000, 51), 0xFFFFFF, 51), 0, 0, "tick 1");
     fixtures::expectText(tenth, {"KROMB"}, 240, 0x440000, 0, 0, "tick 10");
     fixtures::expectText(third, {"ANOTHER", "REMAKE"}, 240, 0x440000, 0, 0, "tick 190");
 }

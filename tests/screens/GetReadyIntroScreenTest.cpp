@@ -13,8 +13,8 @@
 
 namespace {
 
-using fixtures::ITEMS;
 using fixtures::itemColour;
+using fixtures::ITEMS;
 using fixtures::layerBlend;
 using fixtures::rgbAt;
 
@@ -57,8 +57,8 @@ TEST_F(GetReadyIntroScreenTest, EachItemFollowsItsTimeline)
     screen.attach(_window);
     std::vector<AnimatedSequence*> items(screen._items.begin(), screen._items.end());
     std::unique_ptr<GameContext> successor;
-    int itemStart = 0;  // the tick in which the item's fade-in was armed
-    Uint32 centre = 0;  // what the item's centre pixel showed in the previous tick
+    int itemStart = 0;             // the tick in which the item's fade-in was armed
+    Uint32 centre = 0;             // what the item's centre pixel showed in the previous tick
     int faintX = -1, faintY = -1;  // the previous item's centre and its last picture
     Uint32 faint = 0;
     for (int i = 0; i < 4; ++i) {
@@ -131,8 +131,8 @@ TEST(GetReadyIntroScreenErrors, MissingOrBrokenItemsAreRaisedByStart)
         fixtures::writeDataSet(dir, options);
         fixtures::InDirectory inData(dir.path());
         GetReadyIntroScreen screen;
-        EXPECT_CAUSE(screen.attach(window), "hands(AnimatedSequence)::AnimatedSequence: ",
-                     "\"images/intro/hands\" is not a valid directory");
+        EXPECT_CAUSE(screen.attach(window),
+                     "hands(AnimatedSequence)::AnimatedSequence: ", "\"images/intro/hands\" is not a valid directory");
         EXPECT_EQ(screen._items.size(), 2u) << "the items made so far stay with the screen";
     }
     {
@@ -143,8 +143,7 @@ TEST(GetReadyIntroScreenErrors, MissingOrBrokenItemsAreRaisedByStart)
         fixtures::writeTextFile(dir.file("images/intro/cap/frame0.png"), "");
         fixtures::InDirectory inData(dir.path());
         GetReadyIntroScreen screen;
-        EXPECT_CAUSE(screen.attach(window), "(ImageFrame)::load: ",
-                     "cannot load \"images/intro/cap/frame0.png\"");
+        EXPECT_CAUSE(screen.attach(window), "(ImageFrame)::load: ", "cannot load \"images/intro/cap/frame0.png\"");
     }
     {
         TempDir dir;
@@ -154,8 +153,8 @@ TEST(GetReadyIntroScreenErrors, MissingOrBrokenItemsAreRaisedByStart)
         dir.make_dir("images/intro/shoe");
         fixtures::InDirectory inData(dir.path());
         GetReadyIntroScreen screen;
-        EXPECT_CAUSE(screen.attach(window), "shoe(AnimatedSequence)::AnimatedSequence: ",
-                     "no image files found in \"images/intro/shoe\"");
+        EXPECT_CAUSE(screen.attach(window),
+                     "shoe(AnimatedSequence)::AnimatedSequence: ", "no image files found in \"images/intro/shoe\"");
     }
 }
 

@@ -76,8 +76,7 @@ inline void writeDataSet(const TempDir& dir, const DataSet& options = DataSet())
             continue;
         const std::string path = dir.make_dir(std::string("images/intro/") + item.name);
         for (int f = 0; f < item.frames; ++f)
-            writeSolidPng(path + "/frame" + std::to_string(f) + ".png", item.width, item.height,
-                          itemColour(i, f));
+            writeSolidPng(path + "/frame" + std::to_string(f) + ".png", item.width, item.height, itemColour(i, f));
     }
     std::vector<Uint32> title(TITLE_WIDTH * TITLE_HEIGHT);
     for (int y = 0; y < TITLE_HEIGHT; ++y)
@@ -97,9 +96,9 @@ inline void writeDataSet(const TempDir& dir, const DataSet& options = DataSet())
 inline std::string generatedDataSet()
 {
     const std::string path = std::string(QB_BUILD_DIR) + "/data";
-    for (const char* part : {"images/fonts.png", "images/intro/title.png", "images/intro/stars/transition",
-                             "images/intro/stars/permanent", "images/intro/shoe", "images/intro/vorkel",
-                             "images/intro/hands", "images/intro/cap"}) {
+    for (const char* part :
+         {"images/fonts.png", "images/intro/title.png", "images/intro/stars/transition", "images/intro/stars/permanent",
+          "images/intro/shoe", "images/intro/vorkel", "images/intro/hands", "images/intro/cap"}) {
         struct stat status;
         if (stat((path + "/" + part).c_str(), &status) != 0)
             return std::string();
@@ -151,8 +150,8 @@ public:
 // each line (centred, lines 32 apart from y), ink where the font sheet in the
 // working directory has black and paper elsewhere; outside every square,
 // `outside`. Characters without a glyph leave their square as outside.
-inline void expectText(SDL_Surface* window, const std::vector<std::string>& lines, int y, Uint32 ink,
-                       Uint32 paper, Uint32 outside, const std::string& where)
+inline void expectText(SDL_Surface* window, const std::vector<std::string>& lines, int y, Uint32 ink, Uint32 paper,
+                       Uint32 outside, const std::string& where)
 {
     SurfaceHolder sheet(IMG_Load("images/fonts.png"));
     ASSERT_NE(sheet.surface, nullptr);

@@ -110,9 +110,8 @@ TEST_P(StandardStreams, ClosedOnesAreOpenedOnDevNull)
 }
 
 INSTANTIATE_TEST_SUITE_P(Closed, StandardStreams,
-                         testing::Values(StreamsCase{"none", {}}, StreamsCase{"input", {0}},
-                                         StreamsCase{"output", {1}}, StreamsCase{"error", {2}},
-                                         StreamsCase{"output_and_error", {1, 2}},
+                         testing::Values(StreamsCase{"none", {}}, StreamsCase{"input", {0}}, StreamsCase{"output", {1}},
+                                         StreamsCase{"error", {2}}, StreamsCase{"output_and_error", {1, 2}},
                                          StreamsCase{"all_three", {0, 1, 2}}),
                          CaseName());
 

@@ -56,7 +56,8 @@ TEST(ProgramErrors, MissingItemOnTheTimerThreadEndsTheProgram)
     fixtures::writeDataSet(dir, options);
     const fixtures::Run run = fixtures::runIn(dir.path(), PROGRAM, 120);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(hasErrorLine(run.err, "cap(AnimatedSequence)::AnimatedSequence: \"images/intro/cap\" is not a valid directory"))
+    EXPECT_TRUE(
+        hasErrorLine(run.err, "cap(AnimatedSequence)::AnimatedSequence: \"images/intro/cap\" is not a valid directory"))
         << run.err;
 }
 

@@ -103,8 +103,7 @@ TEST_F(StarsIntroScreenTest, FramesDecodedAheadShowTheSameAtEveryTick)
         for (int tick = 1; tick <= 40; ++tick) {
             taking.tick(50);
             loading.tick(50);
-            ASSERT_EQ(std::memcmp(static_cast<SDL_Surface*>(window)->pixels,
-                                  static_cast<SDL_Surface*>(_window)->pixels,
+            ASSERT_EQ(std::memcmp(static_cast<SDL_Surface*>(window)->pixels, static_cast<SDL_Surface*>(_window)->pixels,
                                   static_cast<size_t>(_window->pitch) * 480),
                       0)
                 << "tick " << tick << (finishedFirst ? ", decoded before" : ", still decoding");
@@ -157,7 +156,8 @@ TEST(StarsIntroScreenErrors, ErrorsOfFramesDecodedAheadAsOfFramesLoadedHere)
                  std::remove(dir.file(std::string("images/intro/stars/transition/") + frame + ".png").c_str());
              std::remove(dir.file("images/intro/stars/transition").c_str());
          },
-         "transition(AnimatedSequence)::AnimatedSequence: ", "\"images/intro/stars/transition\" is not a valid directory"},
+         "transition(AnimatedSequence)::AnimatedSequence: ",
+         "\"images/intro/stars/transition\" is not a valid directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

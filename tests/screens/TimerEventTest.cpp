@@ -121,8 +121,7 @@ public:
 private:
     void record(const std::string& what)
     {
-        _log.push_back(_tag + " " + what + " in " + current_entry_point().m_function + " at "
-                       + std::to_string(_time));
+        _log.push_back(_tag + " " + what + " in " + current_entry_point().m_function + " at " + std::to_string(_time));
     }
     std::vector<std::string>& _log;
     std::string _tag;
@@ -161,8 +160,8 @@ TEST(GameContext, EventsTimingOutTogetherAllLeaveInListOrder)
     std::vector<std::string> log;
     Recorder a(log, "a", 0, 100), b(log, "b", 50, 50), c(log, "c", 100, 0), d(log, "d", 0, 1000);
     ScriptedScreen screen;
-    for (TimerEvent* event : {static_cast<TimerEvent*>(&a), static_cast<TimerEvent*>(&b),
-                              static_cast<TimerEvent*>(&c), static_cast<TimerEvent*>(&d)})
+    for (TimerEvent* event : {static_cast<TimerEvent*>(&a), static_cast<TimerEvent*>(&b), static_cast<TimerEvent*>(&c),
+                              static_cast<TimerEvent*>(&d)})
         screen.addEvent(event);
     screen.tick(50);
     screen.tick(50);

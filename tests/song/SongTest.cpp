@@ -43,9 +43,9 @@ struct Playback {
     bool ended = false;
     long samples = 0;
     long clipped = 0;
-    long longestQuiet = 0;  // longest run of output within -2..2
-    long quietTail = 0;     // the run that reaches the end
-    std::vector<std::pair<int, int>> rows;  // (order, row) as read
+    long longestQuiet = 0;                      // longest run of output within -2..2
+    long quietTail = 0;                         // the run that reaches the end
+    std::vector<std::pair<int, int>> rows;      // (order, row) as read
     std::vector<std::vector<Cell>> playedRows;  // the four cells of each row read
 };
 
@@ -58,8 +58,8 @@ void recordRow(void* data, int order, int row)
 
 Cell cellAt(const ModInfo& module, int order, int row, int track)
 {
-    const std::uint8_t* b = module.patternsTable + module.patternOrders[order] * PATTERN_BYTES + row * ROW_BYTES +
-                            track * NOTE_BYTES;
+    const std::uint8_t* b = module.patternsTable + module.patternOrders[order] * PATTERN_BYTES + row * ROW_BYTES
+                            + track * NOTE_BYTES;
     return Cell{((b[0] & 0x0F) << 8) | b[1], b[2] & 0x0F, b[3]};
 }
 

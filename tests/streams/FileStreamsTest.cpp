@@ -205,8 +205,8 @@ TEST(TextReads, NeedBlockSizeOne)
     const std::string path = dir.write_file("numbers", "12");
     FileInputStream stream(path.c_str(), with_block(4));
     int value = 0;
-    EXPECT_CAUSE(stream.ascii_read_int(&value), path + "(StreamProperties)::ascii_read_int: ",
-                 "called whereas block size == 4 (!= 1)");
+    EXPECT_CAUSE(stream.ascii_read_int(&value),
+                 path + "(StreamProperties)::ascii_read_int: ", "called whereas block size == 4 (!= 1)");
     float real = 0;
     const RaisedCause error = raised_by([&] { stream.ascii_read_float(&real); });
     EXPECT_EQ("called whereas block size == 4 (!= 1)", error.message);
@@ -247,10 +247,10 @@ TEST_P(BlockSizeBuffers, SizeTheStdioBuffer)
     const BufferCase& c = GetParam();
     TempDir dir;
     const std::string path = dir.write_file("data", std::string(100000, 'x'));
-    const std::size_t expected_in =
-        c.default_buffer ? default_buffer_size(path, "rb") : static_cast<std::size_t>(c.block_size);
-    const std::size_t expected_out =
-        c.default_buffer ? default_buffer_size(dir.file("plain"), "wb") : static_cast<std::size_t>(c.block_size);
+    const std::size_t expected_in = c.default_buffer ? default_buffer_size(path, "rb")
+                                                     : static_cast<std::size_t>(c.block_size);
+    const std::size_t expected_out = c.default_buffer ? default_buffer_size(dir.file("plain"), "wb")
+                                                      : static_cast<std::size_t>(c.block_size);
 
     FileInputStream in(path.c_str(), with_block(c.block_size));
     char buffer[3000];
@@ -469,7 +469,9 @@ const OffsetCase kOffsetCases[] = {
     {"offset_then_current", "0123456789", {write_at("x", 2, true, 3), write_at("y", -1, true, 4)}, "01xy456789"},
     {"zero_bytes", "01", {write_at("", 1, true, 0)}, "01"},
     {"unreachable_offset_writes_nothing", "0123", {write_at("zz", -7, false, 0)}, "0123"},
-    {"read_back", "", {write_at("hello", 3, true, 8), read_at("lo", 6, true, 8), read_at("", -1, true, 8)},
+    {"read_back",
+     "",
+     {write_at("hello", 3, true, 8), read_at("lo", 6, true, 8), read_at("", -1, true, 8)},
      std::string(3, '\0') + "hello"},
     {"read_at_current_position", "abcdef", {read_at("ab", -1, true, 0), read_at("cd", -1, true, 0)}, "abcdef"},
     {"read_past_the_end", "abc", {read_at("bcd", 1, false, 0)}, "abc"},
@@ -481,8 +483,8 @@ std::string offset_case_name(const testing::TestParamInfo<WriteAtOffsets::ParamT
     return std::string(std::get<0>(row.param) ? "shared_" : "unshared_") + std::get<1>(row.param).name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, WriteAtOffsets,
-                         testing::Combine(testing::Bool(), testing::ValuesIn(kOffsetCases)), offset_case_name);
+INSTANTIATE_TEST_SUITE_P(Files, WriteAtOffsets, testing::Combine(testing::Bool(), testing::ValuesIn(kOffsetCases)),
+                         offset_case_name);
 
 TEST(FileInputOutputStream, CreatesTheFileForItsOwner)
 {

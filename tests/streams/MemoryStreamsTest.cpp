@@ -27,10 +27,8 @@ enum class Kind { copied, borrowed, mapped };
 std::unique_ptr<MemoryInputStream> make_stream(Kind kind, const StreamProperties& properties = SP())
 {
     switch (kind) {
-    case Kind::copied:
-        return std::make_unique<BufferInputStream>(kTenBytes, 10, true, properties);
-    case Kind::borrowed:
-        return std::make_unique<BufferInputStream>(kTenBytes, 10, false, properties);
+    case Kind::copied: return std::make_unique<BufferInputStream>(kTenBytes, 10, true, properties);
+    case Kind::borrowed: return std::make_unique<BufferInputStream>(kTenBytes, 10, false, properties);
     case Kind::mapped: {
         auto stream = std::make_unique<MappedBufferInputStream>(properties);
         stream->map(kTenBytes, 10, 0);
@@ -95,12 +93,8 @@ TEST_P(EofRules, Follow)
             }
             EXPECT_EQ('-', buffer[s.delivered]) << "step " << i << ": nothing beyond the delivered bytes";
             break;
-        case Step::SEEK:
-            EXPECT_TRUE(stream->seek(s.a, s.b)) << "step " << i;
-            break;
-        case Step::CLEAR_EOF:
-            stream->clear_eof();
-            break;
+        case Step::SEEK: EXPECT_TRUE(stream->seek(s.a, s.b)) << "step " << i; break;
+        case Step::CLEAR_EOF: stream->clear_eof(); break;
         }
         EXPECT_EQ(s.tell, stream->tell()) << "step " << i;
         EXPECT_EQ(s.good, stream->good()) << "step " << i;

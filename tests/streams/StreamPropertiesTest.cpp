@@ -130,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, FormatTextRefused, testing::ValuesIn(kRefusedCas
 TEST(FormatTextRefused, NameLookupNamesItsClass)
 {
     SP p;
-    EXPECT_CAUSE(p.set_format_text("i2"), "(StreamProperties)::string_to_enum: ",
-                 "Enumerate value i2 not found");
+    EXPECT_CAUSE(p.set_format_text("i2"), "(StreamProperties)::string_to_enum: ", "Enumerate value i2 not found");
 }
 
 // --- writing the text form and reading it back ---------------------------------
@@ -202,9 +201,8 @@ TEST_P(PropertyChecks, RaiseAndKeepTheRefusedValues)
     const CheckCase& c = GetParam();
     SP p;
     p.set_format_mask(c.mask);
-    const RaisedCause error = raised_by([&] {
-        p.set_properties(c.properties.type, c.properties.order, c.properties.block, c.properties.skip);
-    });
+    const RaisedCause error = raised_by(
+        [&] { p.set_properties(c.properties.type, c.properties.order, c.properties.block, c.properties.skip); });
     ASSERT_TRUE(error.raised);
     EXPECT_EQ(c.message, error.message);
     EXPECT_EQ(c.function, error.function);
@@ -309,9 +307,8 @@ TEST_P(SignOfFormat, Answers)
 }
 
 const SignCase kSignCases[] = {
-    {"I1", SP::I1, true, false}, {"U1", SP::U1, false, true}, {"I2", SP::I2, true, false},
-    {"U2", SP::U2, false, true}, {"I4", SP::I4, true, false}, {"U4", SP::U4, false, true},
-    {"R4", SP::R4, false, false},
+    {"I1", SP::I1, true, false}, {"U1", SP::U1, false, true}, {"I2", SP::I2, true, false},  {"U2", SP::U2, false, true},
+    {"I4", SP::I4, true, false}, {"U4", SP::U4, false, true}, {"R4", SP::R4, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Types, SignOfFormat, testing::ValuesIn(kSignCases), CaseName());

@@ -30,9 +30,9 @@ public:
     bool wait(int timeout_ms = 10000);
     void kill();
 
-    bool exited() const;      // ended by exit, with exit_status()
+    bool exited() const;  // ended by exit, with exit_status()
     int exit_status() const;
-    bool signalled() const;   // ended by a signal, term_signal()
+    bool signalled() const;  // ended by a signal, term_signal()
     int term_signal() const;
 
     std::string out() const;  // everything written to stdout so far

@@ -21,7 +21,7 @@ struct RaisedCause {
     std::string location;  // "object(Class)::method: "
     std::string message;
     std::string function;
-    std::string what;  // location followed by message
+    std::string what;      // location followed by message
     int entries_left = 0;  // call-stack entries the raise left behind, since dropped
 };
 

@@ -23,8 +23,7 @@ bool open_writer_end(const std::string& path)
 
 }  // namespace
 
-StuckFifo::StuckFifo(const std::string& path, int grace_ms)
-    : m_path(path), m_reader_seen(false), m_stopping(false)
+StuckFifo::StuckFifo(const std::string& path, int grace_ms) : m_path(path), m_reader_seen(false), m_stopping(false)
 {
     if (mkfifo(path.c_str(), 0644) != 0)
         throw std::runtime_error("cannot make the pipe " + path);

@@ -296,8 +296,8 @@ TEST_F(CallStackTest, HandleErrorWithNothingOfTheCatcherOnTheStack)
         program.handle_error(cause, false);
     }
     EXPECT_TRUE(call_stack().empty());
-    EXPECT_EQ(prefix() + "** Error: worker(Probe)::work: broken\n" + prefix() + "** Error: "
-                  + program.current_entry_point().location_text().c_str() + "broken\n",
+    EXPECT_EQ(prefix() + "** Error: worker(Probe)::work: broken\n" + prefix()
+                  + "** Error: " + program.current_entry_point().location_text().c_str() + "broken\n",
               err.text());
 }
 
@@ -476,8 +476,7 @@ TEST(Abortable, SystemErrorText)
     std::_Exit(problems.empty() ? 0 : 1);
 }
 
-void expect_text(std::string& problems, const std::string& what, const std::string& expected,
-                 const std::string& actual)
+void expect_text(std::string& problems, const std::string& what, const std::string& expected, const std::string& actual)
 {
     if (expected != actual)
         problems += what + ": expected [" + expected + "] got [" + actual + "]\n";
@@ -518,8 +517,8 @@ void fallback_made_while_the_stack_was_not_empty()
     std::string problems;
     Mixer mixer("speaker");
     mixer.enter("play", "t.cpp", 1);
-    expect_text(problems, "innermost while traced", "speaker(Mixer)::play: ",
-                mixer.current_entry_point().location_text().c_str());
+    expect_text(problems, "innermost while traced",
+                "speaker(Mixer)::play: ", mixer.current_entry_point().location_text().c_str());
     mixer.leave("t.cpp", 2);
     Probe late("late");
     expect_text(problems, "what", "speaker(Mixer): empty stack at line 3, file \"t.cpp\"",

@@ -81,11 +81,9 @@ TEST(Assertion, MyStringIndexErrorEndsWithTheStackTrace)
     const std::string start = "src/sys/core/MyString.cpp:";
     const std::string end = ": failed assertion `(pos >= 0) && (pos<m_size)`\n";
     EXPECT_EQ(0u, line.find(start)) << line;
-    EXPECT_TRUE(line.size() > start.size() + end.size()
-                && line.compare(line.size() - end.size(), end.size(), end) == 0)
+    EXPECT_TRUE(line.size() > start.size() + end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0)
         << line;
-    EXPECT_EQ("\nCustom Stacktrace:\n\nreader(Probe)::parse (called from: PrmIo.cpp entrypoint: 5)\n\n",
-              child.out());
+    EXPECT_EQ("\nCustom Stacktrace:\n\nreader(Probe)::parse (called from: PrmIo.cpp entrypoint: 5)\n\n", child.out());
 }
 
 // A failure on another thread ends the whole process with that thread's stack.

@@ -46,21 +46,16 @@ enum class Kind { missing, regular100, empty, directory, fifo, device };
 std::string make_path(const TempDir& dir, Kind kind)
 {
     switch (kind) {
-    case Kind::missing:
-        return dir.file("missing");
-    case Kind::regular100:
-        return dir.write_file("hundred.bin", hundred_bytes());
-    case Kind::empty:
-        return dir.write_file("empty.bin", "");
-    case Kind::directory:
-        return dir.make_dir("sub");
+    case Kind::missing: return dir.file("missing");
+    case Kind::regular100: return dir.write_file("hundred.bin", hundred_bytes());
+    case Kind::empty: return dir.write_file("empty.bin", "");
+    case Kind::directory: return dir.make_dir("sub");
     case Kind::fifo: {
         const std::string path = dir.file("pipe");
         EXPECT_EQ(0, mkfifo(path.c_str(), 0600));
         return path;
     }
-    case Kind::device:
-        return "/dev/null";
+    case Kind::device: return "/dev/null";
     }
     return "";
 }
@@ -223,16 +218,15 @@ TEST_P(FilePathWriteFailure, AnswersMinusOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FilePathWriteFailure,
-    testing::Values(
-        WriteFailure{"missing_directory", [](const TempDir& d) { return d.file("none/out.bin"); }, 10,
-                     [](const std::string& path) { EXPECT_FALSE(FilePath(path.c_str()).exists()); }},
-        WriteFailure{"target_is_directory", [](const TempDir& d) { return d.make_dir("sub"); }, 10,
-                     [](const std::string& path) { EXPECT_TRUE(FilePath(path.c_str()).is_directory()); }},
-        // the device takes the open but refuses the bytes when they are flushed
-        WriteFailure{"full_device", [](const TempDir&) { return std::string("/dev/full"); }, 10,
-                     [](const std::string&) {}},
-        WriteFailure{"negative_count", [](const TempDir& d) { return d.write_file("keep.bin", "keep"); }, -1,
-                     [](const std::string& path) { EXPECT_EQ("keep", read_file(path)); }}),
+    testing::Values(WriteFailure{"missing_directory", [](const TempDir& d) { return d.file("none/out.bin"); }, 10,
+                                 [](const std::string& path) { EXPECT_FALSE(FilePath(path.c_str()).exists()); }},
+                    WriteFailure{"target_is_directory", [](const TempDir& d) { return d.make_dir("sub"); }, 10,
+                                 [](const std::string& path) { EXPECT_TRUE(FilePath(path.c_str()).is_directory()); }},
+                    // the device takes the open but refuses the bytes when they are flushed
+                    WriteFailure{"full_device", [](const TempDir&) { return std::string("/dev/full"); }, 10,
+                                 [](const std::string&) {}},
+                    WriteFailure{"negative_count", [](const TempDir& d) { return d.write_file("keep.bin", "keep"); },
+                                 -1, [](const std::string& path) { EXPECT_EQ("keep", read_file(path)); }}),
     CaseName());
 
 TEST(FilePath, RemoveReportsTheRemoval)
@@ -303,21 +297,20 @@ TEST_P(FilePathList, Lists)
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, FilePathList,
-    testing::Values(
-        ListCase{"names", "d", false, false, false, false, {"x", "s"}},
-        ListCase{"full_paths", "d", false, false, true, false, {"d/x", "d/s"}},
-        ListCase{"files_only", "d", true, false, false, false, {"x"}},
-        ListCase{"files_only_full", "d", true, false, true, false, {"d/x"}},
-        ListCase{"directories_only", "d", false, true, false, false, {"s"}},
-        ListCase{"files_and_directories_only", "d", true, true, true, false, {}},
-        ListCase{"files_and_directories_only_recursive", "d", true, true, true, true, {}},
-        ListCase{"dot_full_paths_gives_bare_names", ".", false, false, true, false, {"d"}},
-        ListCase{"trailing_slash_doubles", "d/", false, false, true, false, {"d//x", "d//s"}},
-        ListCase{"recursive_full", "d", false, false, true, true, {"d/x", "d/s/y", "d/s"}},
-        ListCase{"recursive_names_lose_subdirectory", "d", false, false, false, true, {"x", "y", "s"}},
-        ListCase{"recursive_files_only", "d", true, false, true, true, {"d/x", "d/s/y"}},
-        ListCase{"recursive_directories_only", "d", false, true, true, true, {"d/s"}},
-        ListCase{"recursive_from_dot", ".", false, false, true, true, {"d", "d/x", "d/s", "d/s/y"}}),
+    testing::Values(ListCase{"names", "d", false, false, false, false, {"x", "s"}},
+                    ListCase{"full_paths", "d", false, false, true, false, {"d/x", "d/s"}},
+                    ListCase{"files_only", "d", true, false, false, false, {"x"}},
+                    ListCase{"files_only_full", "d", true, false, true, false, {"d/x"}},
+                    ListCase{"directories_only", "d", false, true, false, false, {"s"}},
+                    ListCase{"files_and_directories_only", "d", true, true, true, false, {}},
+                    ListCase{"files_and_directories_only_recursive", "d", true, true, true, true, {}},
+                    ListCase{"dot_full_paths_gives_bare_names", ".", false, false, true, false, {"d"}},
+                    ListCase{"trailing_slash_doubles", "d/", false, false, true, false, {"d//x", "d//s"}},
+                    ListCase{"recursive_full", "d", false, false, true, true, {"d/x", "d/s/y", "d/s"}},
+                    ListCase{"recursive_names_lose_subdirectory", "d", false, false, false, true, {"x", "y", "s"}},
+                    ListCase{"recursive_files_only", "d", true, false, true, true, {"d/x", "d/s/y"}},
+                    ListCase{"recursive_directories_only", "d", false, true, true, true, {"d/s"}},
+                    ListCase{"recursive_from_dot", ".", false, false, true, true, {"d", "d/x", "d/s", "d/s/y"}}),
     CaseName());
 
 TEST(FilePath, RecursiveListingPutsASubdirectoryAfterItsContents)
@@ -377,8 +370,7 @@ TEST(FilePath, RecursiveListingDoesNotLoopThroughLinks)
     InDirectory here(dir.path());
     std::list<MyString> entries;
     ASSERT_TRUE(FilePath("d").list(entries, false, false, true, true, false));
-    EXPECT_EQ(sorted({"d/x", "d/s", "d/s/y", "d/s/up", "d/self", "d/s_again", "d/s_again/y",
-                      "d/s_again/up"}),
+    EXPECT_EQ(sorted({"d/x", "d/s", "d/s/y", "d/s/up", "d/self", "d/s_again", "d/s_again/y", "d/s_again/up"}),
               sorted(texts(entries)));
 }
 
@@ -404,13 +396,13 @@ TEST_P(FilePathListFailure, AnswersFalse)
     EXPECT_EQ(std::vector<std::string>{"kept"}, texts(entries));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FilePathListFailure,
-    testing::Values(ListFailure{"missing", [](const TempDir& d) { return d.file("missing"); }},
-                    // an empty path names no directory (stat fails), not the current one
-                    ListFailure{"empty_path", [](const TempDir&) { return std::string(); }},
-                    ListFailure{"regular_file", [](const TempDir& d) { return d.write_file("f", "f"); }}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, FilePathListFailure,
+                         testing::Values(ListFailure{"missing", [](const TempDir& d) { return d.file("missing"); }},
+                                         // an empty path names no directory (stat fails), not the current one
+                                         ListFailure{"empty_path", [](const TempDir&) { return std::string(); }},
+                                         ListFailure{"regular_file",
+                                                     [](const TempDir& d) { return d.write_file("f", "f"); }}),
+                         CaseName());
 
 TEST(FilePath, AppendAddsAtTheEnd)
 {

@@ -29,10 +29,9 @@ TEST_P(FormatMessage, Produces)
 {
     const FormatCase& c = GetParam();
     const auto& a = c.arguments;
-    const MyString result = format_message(c.format, argument(a, 0), argument(a, 1), argument(a, 2),
-                                           argument(a, 3), argument(a, 4), argument(a, 5),
-                                           argument(a, 6), argument(a, 7), argument(a, 8),
-                                           argument(a, 9));
+    const MyString result = format_message(c.format, argument(a, 0), argument(a, 1), argument(a, 2), argument(a, 3),
+                                           argument(a, 4), argument(a, 5), argument(a, 6), argument(a, 7),
+                                           argument(a, 8), argument(a, 9));
     EXPECT_STREQ(c.expected, result.c_str());
     EXPECT_EQ(static_cast<int>(std::strlen(c.expected)), result.size());
 }
@@ -69,8 +68,7 @@ const FormatCase kCases[] = {
     // the closing 's' may be the format's last character: still expanded
     {"width_s_last_character", "%4s", {"ab"}, "ab  "},
     {"width_minus_s_last_character", "x%-4s", {"ab"}, "x  ab"},
-    {"eleventh_directive", "%s%s%s%s%s%s%s%s%s%s%s",
-     {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "0123456789s"},
+    {"eleventh_directive", "%s%s%s%s%s%s%s%s%s%s%s", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "0123456789s"},
     {"width_large", "%10s|", {"abc"}, "abc       |"},
     {"width_zero", "%0s|", {"ab"}, "ab|"},
     {"width_minus_no_digits", "%-s|", {"ab"}, "ab|"},
@@ -93,8 +91,10 @@ const FormatCase kCases[] = {
     {"upper_character_directive", "%C%F%G%L", {"a", "b", "c", "d"}, "ABCD"},
     {"empty_format", "", {"a"}, ""},
     {"arguments_in_order", "%s-%q-%d", {"1", "2", "3"}, "1-\"2\"-3"},
-    {"width_with_no_argument_left", "%s%s%s%s%s%s%s%s%s%s%3s",
-     {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "01234567893s"},
+    {"width_with_no_argument_left",
+     "%s%s%s%s%s%s%s%s%s%s%3s",
+     {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
+     "01234567893s"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Directives, FormatMessage, testing::ValuesIn(kCases), CaseName());

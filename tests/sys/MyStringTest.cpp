@@ -164,7 +164,8 @@ TEST(MyString, WritesToAStream)
 }
 
 // The position check of both forms of the index operator.
-const char kIndexFailure[] = "src/sys/core/MyString\\.cpp:[0-9]+: failed assertion `\\(pos >= 0\\) && \\(pos<m_size\\)`";
+const char kIndexFailure[] =
+    "src/sys/core/MyString\\.cpp:[0-9]+: failed assertion `\\(pos >= 0\\) && \\(pos<m_size\\)`";
 
 TEST(MyStringDeathTest, IndexOutsideTheTextIsAnAssertion)
 {
@@ -322,8 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SubstringCase{"index_at_size", "abcdef", 6, 1, ""},
                     SubstringCase{"index_beyond_size", "abcdef", 60, 1, ""},
                     SubstringCase{"minus_one_means_to_the_end", "abcdef", 1, static_cast<unsigned int>(-1), "bcdef"},
-                    SubstringCase{"zero_count", "abcdef", 1, 0, ""},
-                    SubstringCase{"whole", "abcdef", 0, 6, "abcdef"},
+                    SubstringCase{"zero_count", "abcdef", 1, 0, ""}, SubstringCase{"whole", "abcdef", 0, 6, "abcdef"},
                     SubstringCase{"of_empty", "", 0, 3, ""}),
     CaseName());
 

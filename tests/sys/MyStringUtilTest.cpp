@@ -37,18 +37,10 @@ TEST_P(MyStringSearch, Finds)
     const MyString text(c.text);
     int found = 0;
     switch (c.search) {
-    case Search::first_of:
-        found = text.find_first_of(c.set, c.start);
-        break;
-    case Search::first_not_of:
-        found = text.find_first_not_of(c.set, c.start);
-        break;
-    case Search::last_of:
-        found = text.find_last_of(c.set, c.start);
-        break;
-    case Search::last_not_of:
-        found = text.find_last_not_of(c.set, c.start);
-        break;
+    case Search::first_of: found = text.find_first_of(c.set, c.start); break;
+    case Search::first_not_of: found = text.find_first_not_of(c.set, c.start); break;
+    case Search::last_of: found = text.find_last_of(c.set, c.start); break;
+    case Search::last_not_of: found = text.find_last_not_of(c.set, c.start); break;
     }
     EXPECT_EQ(c.expected, found);
 }
@@ -96,15 +88,13 @@ TEST_P(MyStringFind, Finds)
     EXPECT_EQ(c.expected, MyString(c.text).find(c.sought, c.start));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, MyStringFind,
-                         testing::Values(FindCase{"first", "abcabc", "bc", 0, 1},
-                                         FindCase{"from_start", "abcabc", "bc", 2, 4},
-                                         FindCase{"absent", "abcabc", "x", 0, -1},
-                                         FindCase{"start_at_size", "abc", "c", 3, -1},
-                                         FindCase{"negative_start", "abc", "a", -1, -1},
-                                         FindCase{"empty_text", "", "", 0, -1},
-                                         FindCase{"empty_sought", "abc", "", 1, 1}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MyStringFind,
+    testing::Values(FindCase{"first", "abcabc", "bc", 0, 1}, FindCase{"from_start", "abcabc", "bc", 2, 4},
+                    FindCase{"absent", "abcabc", "x", 0, -1}, FindCase{"start_at_size", "abc", "c", 3, -1},
+                    FindCase{"negative_start", "abc", "a", -1, -1}, FindCase{"empty_text", "", "", 0, -1},
+                    FindCase{"empty_sought", "abc", "", 1, 1}),
+    CaseName());
 
 // --- replace_all -------------------------------------------------------------
 
@@ -127,17 +117,17 @@ TEST_P(MyStringReplace, ReplacesEveryOccurrence)
     EXPECT_STREQ(c.expected, text.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, MyStringReplace,
-    testing::Values(ReplaceCase{"new_contains_old_not_searched_again", "aaa", "a", "aa", "aaaaaa", true},
-                    ReplaceCase{"every_occurrence", "a.b.c", ".", "/", "a/b/c", true},
-                    ReplaceCase{"longer_old", "xabcxabc", "abc", "-", "x-x-", true},
-                    ReplaceCase{"to_empty", "a-b-", "-", "", "ab", true},
-                    ReplaceCase{"at_both_ends", "ab_ab", "ab", "c", "c_c", true},
-                    ReplaceCase{"nothing_found", "abc", "x", "y", "abc", false},
-                    ReplaceCase{"empty_old_does_nothing", "abc", "", "y", "abc", false},
-                    ReplaceCase{"old_equal_new_does_nothing", "abc", "b", "b", "abc", false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Texts, MyStringReplace,
+                         testing::Values(ReplaceCase{"new_contains_old_not_searched_again", "aaa", "a", "aa", "aaaaaa",
+                                                     true},
+                                         ReplaceCase{"every_occurrence", "a.b.c", ".", "/", "a/b/c", true},
+                                         ReplaceCase{"longer_old", "xabcxabc", "abc", "-", "x-x-", true},
+                                         ReplaceCase{"to_empty", "a-b-", "-", "", "ab", true},
+                                         ReplaceCase{"at_both_ends", "ab_ab", "ab", "c", "c_c", true},
+                                         ReplaceCase{"nothing_found", "abc", "x", "y", "abc", false},
+                                         ReplaceCase{"empty_old_does_nothing", "abc", "", "y", "abc", false},
+                                         ReplaceCase{"old_equal_new_does_nothing", "abc", "b", "b", "abc", false}),
+                         CaseName());
 
 // --- after / before ----------------------------------------------------------
 
@@ -252,19 +242,15 @@ TEST_P(MyStringToNumber, Reads)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, MyStringToNumber,
-    testing::Values(NumberCase{"decimal", "42", false, true, 42},
-                    NumberCase{"leading_blank", " 42", false, true, 42},
-                    NumberCase{"negative", "-17", false, true, -17},
-                    NumberCase{"plus_sign", "+5", false, true, 5},
+    testing::Values(NumberCase{"decimal", "42", false, true, 42}, NumberCase{"leading_blank", " 42", false, true, 42},
+                    NumberCase{"negative", "-17", false, true, -17}, NumberCase{"plus_sign", "+5", false, true, 5},
                     NumberCase{"text_after_ignored", "12abc", false, true, 12},
-                    NumberCase{"hex", "ff", true, true, 255},
-                    NumberCase{"hex_prefix", "0x1A", true, true, 26},
+                    NumberCase{"hex", "ff", true, true, 255}, NumberCase{"hex_prefix", "0x1A", true, true, 26},
                     NumberCase{"hex_upper_digits", "FF", true, true, 255},
                     NumberCase{"hex_flag_off_reads_zero", "0x1A", false, true, 0},
                     NumberCase{"largest", "2147483647", false, true, 2147483647},
                     NumberCase{"smallest", "-2147483648", false, true, -2147483647 - 1},
-                    NumberCase{"not_a_number", "x", false, false, 0},
-                    NumberCase{"empty", "", false, false, 0},
+                    NumberCase{"not_a_number", "x", false, false, 0}, NumberCase{"empty", "", false, false, 0},
                     NumberCase{"blank_only", "   ", false, false, 0},
                     NumberCase{"out_of_range", "2147483648", false, false, 0},
                     NumberCase{"hex_not_a_digit", "g1", true, false, 0}),
@@ -351,18 +337,14 @@ TEST_P(MyStringIsAbsolute, Decides)
     EXPECT_EQ(c.absolute, MyString::is_absolute_path(c.path, false));
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, MyStringIsAbsolute,
-                         testing::Values(AbsoluteCase{"slash", "/usr", true},
-                                         AbsoluteCase{"drive_slash", "c:/x", true},
-                                         AbsoluteCase{"drive_backslash", "C:\\x", true},
-                                         AbsoluteCase{"drive_alone", "c:", false},
-                                         AbsoluteCase{"drive_no_separator", "c:x", false},
-                                         AbsoluteCase{"digit_drive", "1:/x", false},
-                                         AbsoluteCase{"single_letter", "c", false},
-                                         AbsoluteCase{"relative", "usr/bin", false},
-                                         AbsoluteCase{"backslash_first", "\\x", false},
-                                         AbsoluteCase{"empty", "", false}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Paths, MyStringIsAbsolute,
+    testing::Values(AbsoluteCase{"slash", "/usr", true}, AbsoluteCase{"drive_slash", "c:/x", true},
+                    AbsoluteCase{"drive_backslash", "C:\\x", true}, AbsoluteCase{"drive_alone", "c:", false},
+                    AbsoluteCase{"drive_no_separator", "c:x", false}, AbsoluteCase{"digit_drive", "1:/x", false},
+                    AbsoluteCase{"single_letter", "c", false}, AbsoluteCase{"relative", "usr/bin", false},
+                    AbsoluteCase{"backslash_first", "\\x", false}, AbsoluteCase{"empty", "", false}),
+    CaseName());
 
 TEST(MyStringUtil, IsAbsolutePathExpandsWhenAsked)
 {
@@ -430,25 +412,20 @@ TEST_P(MyStringExpand, Expands)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, MyStringExpand,
-    testing::Values(ExpandCase{"plain", "$HOME/x", "/h/x"},
-                    ExpandCase{"braces", "${HOME}/x", "/h/x"},
+    testing::Values(ExpandCase{"plain", "$HOME/x", "/h/x"}, ExpandCase{"braces", "${HOME}/x", "/h/x"},
                     ExpandCase{"parentheses", "$(HOME)/x", "/h/x"},
                     ExpandCase{"unset_braces_written_back", "${UNSET}/x", "${UNSET}/x"},
                     ExpandCase{"unset_parentheses_written_back_braced", "$(UNSET)/x", "${UNSET}/x"},
                     ExpandCase{"unset_plain_written_back", "$UNSET/x", "$UNSET/x"},
-                    ExpandCase{"dollar_last_unchanged", "price$", "price$"},
-                    ExpandCase{"only_dollar", "$", "$"},
-                    ExpandCase{"no_variable", "a/b", "a/b"},
-                    ExpandCase{"empty_text", "", ""},
+                    ExpandCase{"dollar_last_unchanged", "price$", "price$"}, ExpandCase{"only_dollar", "$", "$"},
+                    ExpandCase{"no_variable", "a/b", "a/b"}, ExpandCase{"empty_text", "", ""},
                     ExpandCase{"two_variables", "$HOME$HOME", "/h/h"},
                     ExpandCase{"name_ends_at_non_identifier", "$HOME.png", "/h.png"},
-                    ExpandCase{"at_end", "x/$HOME", "x//h"},
-                    ExpandCase{"empty_value", "a$QB_EMPTY/b", "a/b"},
+                    ExpandCase{"at_end", "x/$HOME", "x//h"}, ExpandCase{"empty_value", "a$QB_EMPTY/b", "a/b"},
                     ExpandCase{"empty_name", "$/x", "$/x"},
                     ExpandCase{"braced_skips_any_closing_character", "${HOME/x", "/hx"},
                     ExpandCase{"braced_unterminated_at_end", "${HOME", "/h"},
-                    ExpandCase{"braced_empty_name", "${}", "${}"},
-                    ExpandCase{"open_brace_last", "a${", "a${}"}),
+                    ExpandCase{"braced_empty_name", "${}", "${}"}, ExpandCase{"open_brace_last", "a${", "a${}"}),
     CaseName());
 
 }  // namespace

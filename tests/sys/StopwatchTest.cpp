@@ -108,8 +108,8 @@ TEST(Stopwatch, NowMillisecondsIsEpochMillisecondsModulo32Bits)
     timeval before;
     gettimeofday(&before, nullptr);
     const std::uint32_t now = now_milliseconds();
-    const std::uint32_t expected = static_cast<std::uint32_t>(
-        static_cast<std::uint64_t>(before.tv_sec) * 1000u + static_cast<std::uint64_t>(before.tv_usec / 1000));
+    const std::uint32_t expected = static_cast<std::uint32_t>(static_cast<std::uint64_t>(before.tv_sec) * 1000u
+                                                              + static_cast<std::uint64_t>(before.tv_usec / 1000));
     EXPECT_LT(now - expected, 1000u);  // modulo 2^32: never "negative"
 }
 

@@ -39,9 +39,9 @@ TEST_F(TraceTest, TraceEndsTheLineOnlyWhenTheTextDoesNot)
     Probe probe("probe");
     probe.set_debug_level(1);
     probe.enter("run", "t.cpp", 1);
-    for (const Row& row : {Row{"plain", "plain\n"}, Row{"own newline\n", "own newline\n"},
-                           Row{"carriage return\r", "carriage return\r"}, Row{"", "\n"},
-                           Row{"\n", "\n"}, Row{"two\n\n", "two\n\n"}}) {
+    for (const Row& row :
+         {Row{"plain", "plain\n"}, Row{"own newline\n", "own newline\n"}, Row{"carriage return\r", "carriage return\r"},
+          Row{"", "\n"}, Row{"\n", "\n"}, Row{"two\n\n", "two\n\n"}}) {
         OutputCapture out(stdout);
         probe.trace(row.text);
         EXPECT_EQ(prefix() + "probe(Probe)::run: " + row.line_end, out.text()) << '[' << row.text << ']';
@@ -56,9 +56,9 @@ TEST_F(TraceTest, TraceCallsPrintsEnterAndExit)
     OutputCapture out(stdout);
     probe.enter("run", "t.cpp", 1);
     probe.leave("t.cpp", 2);
-    EXPECT_EQ(prefix() + "probe(Probe)::run: enter (tl=0x10000)\n" + prefix()
-                  + "probe(Probe)::run: exit (tl=0x10000)\n",
-              out.text());
+    EXPECT_EQ(
+        prefix() + "probe(Probe)::run: enter (tl=0x10000)\n" + prefix() + "probe(Probe)::run: exit (tl=0x10000)\n",
+        out.text());
 }
 
 // The level operations are traced methods of their own.
@@ -87,9 +87,8 @@ TEST_F(TraceTest, CalleeTakesOverTheTracingLevelOfItsCaller)
     callee.leave("t.cpp", 3);
     caller.leave("t.cpp", 4);
     EXPECT_EQ(prefix() + "caller(Probe)::outer: enter (tl=0x10000)\n" + prefix()
-                  + "callee(Probe)::work: enter (tl=0x10000)\n" + prefix()
-                  + "callee(Probe)::work: exit (tl=0x10000)\n" + prefix()
-                  + "caller(Probe)::outer: exit (tl=0x10000)\n",
+                  + "callee(Probe)::work: enter (tl=0x10000)\n" + prefix() + "callee(Probe)::work: exit (tl=0x10000)\n"
+                  + prefix() + "caller(Probe)::outer: exit (tl=0x10000)\n",
               out.text());
 }
 
@@ -255,8 +254,8 @@ TEST_F(TraceTest, EqualMillisecondsKeepKeyOrder)
             EXPECT_EQ(0u, timing.timer.count) << name;
         }
     }
-    EXPECT_EQ((std::vector<std::string>{"TimedZeroZ::add_debug_level", "TimedZeroZ::run",
-                                        "TimedZeroz::add_debug_level", "TimedZeroz::run"}),
+    EXPECT_EQ((std::vector<std::string>{"TimedZeroZ::add_debug_level", "TimedZeroZ::run", "TimedZeroz::add_debug_level",
+                                        "TimedZeroz::run"}),
               order);
 }
 

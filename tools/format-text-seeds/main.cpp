@@ -31,14 +31,36 @@ std::vector<std::string> written_forms()
 }
 
 const char* const kTypedForms[] = {
-    "I2_LE_4", "U2_BE_2K", "I4_BE_skip_1M", "I1_1k", "U1_LE_3m", "I2_", "I2__4", "I2_4_skip_8K",
-    "U4_2047M", "I1_ 4", "I1_+4",
+    "I2_LE_4", "U2_BE_2K",     "I4_BE_skip_1M", "I1_1k", "U1_LE_3m", "I2_",
+    "I2__4",   "I2_4_skip_8K", "U4_2047M",      "I1_ 4", "I1_+4",
 };
 
 const char* const kNearMisses[] = {
-    "", "_", "i2", "I2_be", "I2_XX", "I2_skip", "I2_4x", "I2_BE_x", "I2_BE_4_5", "I2_4_BE", "I2_BE_LE",
-    "I2_BE_skip", "I2_2048M", "I2_99999999999", "I2_BE_4KK", "I2_BE_skip_x", "I2_BE_skip_", "I2_BE_4_skip_8_9",
-    "I2_skip_4096M", "I2_BE_0", "I2_-3", "I2_-3K", "I2_skip_-1", "R4_LE_-2147483648", "R4_skip_skip_1",
+    "",
+    "_",
+    "i2",
+    "I2_be",
+    "I2_XX",
+    "I2_skip",
+    "I2_4x",
+    "I2_BE_x",
+    "I2_BE_4_5",
+    "I2_4_BE",
+    "I2_BE_LE",
+    "I2_BE_skip",
+    "I2_2048M",
+    "I2_99999999999",
+    "I2_BE_4KK",
+    "I2_BE_skip_x",
+    "I2_BE_skip_",
+    "I2_BE_4_skip_8_9",
+    "I2_skip_4096M",
+    "I2_BE_0",
+    "I2_-3",
+    "I2_-3K",
+    "I2_skip_-1",
+    "R4_LE_-2147483648",
+    "R4_skip_skip_1",
 };
 
 }  // namespace

@@ -140,8 +140,8 @@ public:
     {
         enter("encoded", __FILE__, __LINE__);
         const char* directory = std::getenv("TMPDIR");
-        std::string name = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") +
-                           "/intro-preview-XXXXXX";
+        std::string name = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp")
+                           + "/intro-preview-XXXXXX";
         const int descriptor = mkstemp(&name[0]);
         if (descriptor < 0)
             raise_error("cannot make a temporary file in %q: %s", MyString::directory_part(name.c_str()),
@@ -217,8 +217,8 @@ public:
         }
         putChunk(file, "IEND", Bytes());
         const FilePath target(out.c_str());
-        if (target.write_contents(static_cast<int>(file.size()), reinterpret_cast<const char*>(file.data())) !=
-            static_cast<int>(file.size())) {
+        if (target.write_contents(static_cast<int>(file.size()), reinterpret_cast<const char*>(file.data()))
+            != static_cast<int>(file.size())) {
             if (target.exists() && !target.is_directory())
                 target.remove();
             raise_error("cannot write %q", out.c_str());

@@ -54,10 +54,7 @@ struct Seed {
         ModWriter::putNote(patterns.data(), pattern, row, track, n);
     }
 
-    bool save(const std::string& directory, const char* name)
-    {
-        return ModWriter::save(info, name, directory.c_str());
-    }
+    bool save(const std::string& directory, const char* name) { return ModWriter::save(info, name, directory.c_str()); }
 };
 
 std::uint16_t period(int index)
@@ -97,7 +94,8 @@ int main(int argc, char** argv)
                 std::uint8_t param = static_cast<std::uint8_t>(x * 0x35 + effect);
                 if (effect == EFFECT_POSITION_JUMP || effect == EFFECT_PATTERN_BREAK)
                     param = 0;
-                s.note(0, row, row % 4, {static_cast<std::uint8_t>(1 + row % 2), period(row), static_cast<std::uint8_t>(effect), param});
+                s.note(0, row, row % 4,
+                       {static_cast<std::uint8_t>(1 + row % 2), period(row), static_cast<std::uint8_t>(effect), param});
             }
         }
         ok &= s.save(dir, "effects.mod");
@@ -126,7 +124,9 @@ int main(int argc, char** argv)
         for (int f = 0; f < 16; ++f)
             s.sample(f + 1, 256, 0, 256, static_cast<std::uint8_t>(f), 64);
         for (int r = 0; r < 64; ++r)
-            s.note(0, r, r % 4, {static_cast<std::uint8_t>(1 + r % 16), period(r), static_cast<std::uint8_t>(r % 2 ? EFFECT_TONE_PORTAMENTO : EFFECT_VIBRATO), 0x37});
+            s.note(0, r, r % 4,
+                   {static_cast<std::uint8_t>(1 + r % 16), period(r),
+                    static_cast<std::uint8_t>(r % 2 ? EFFECT_TONE_PORTAMENTO : EFFECT_VIBRATO), 0x37});
         ok &= s.save(dir, "finetune.mod");
     }
     {  // A long sample (length word above 32767) and sample offsets into it.

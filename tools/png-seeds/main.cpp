@@ -107,9 +107,7 @@ Bytes filterRows(const Bytes& rows, size_t rowBytes, int bpp, FilterOf filterOf)
     for (size_t y = 0; y < count; ++y) {
         const int filter = filterOf(y);
         out += static_cast<char>(filter);
-        auto at = [&](size_t row, size_t x) {
-            return static_cast<unsigned char>(rows[row * rowBytes + x]);
-        };
+        auto at = [&](size_t row, size_t x) { return static_cast<unsigned char>(rows[row * rowBytes + x]); };
         for (size_t x = 0; x < rowBytes; ++x) {
             const int left = x >= size_t(bpp) ? at(y, x - bpp) : 0;
             const int up = y > 0 ? at(y - 1, x) : 0;
@@ -190,8 +188,8 @@ public:
     Bytes written(const Raster& raster)
     {
         const std::string path = _directory + "/seed-" + std::to_string(_count++);
-        PngWriter().writeRgb(raster.width, raster.height,
-                             reinterpret_cast<const unsigned char*>(raster.samples.data()), MyString(path.c_str()));
+        PngWriter().writeRgb(raster.width, raster.height, reinterpret_cast<const unsigned char*>(raster.samples.data()),
+                             MyString(path.c_str()));
         std::ifstream in(path, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }

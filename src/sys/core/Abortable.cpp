@@ -71,8 +71,8 @@ MyString thread_prefix()
 // --- EntryPoint and Cause -------------------------------------------------
 
 Abortable::EntryPoint::EntryPoint()
-    : m_object(nullptr), m_function("?"), m_file("?"), m_class_name("?"), m_object_name("?"),
-      m_line(0), m_debug_level(0)
+    : m_object(nullptr), m_function("?"), m_file("?"), m_class_name("?"), m_object_name("?"), m_line(0),
+      m_debug_level(0)
 {
 }
 
@@ -197,19 +197,17 @@ const Abortable::EntryPoint& Abortable::current_entry_point() const
     return stack.empty() ? *g_fallback_entry : stack.innermost();
 }
 
-void Abortable::raise_error(const MyString& format, const MyString& a0, const MyString& a1,
-                            const MyString& a2, const MyString& a3, const MyString& a4,
-                            const MyString& a5, const MyString& a6, const MyString& a7,
-                            const MyString& a8, const MyString& a9) const
+void Abortable::raise_error(const MyString& format, const MyString& a0, const MyString& a1, const MyString& a2,
+                            const MyString& a3, const MyString& a4, const MyString& a5, const MyString& a6,
+                            const MyString& a7, const MyString& a8, const MyString& a9) const
 {
     const MyString message = format_message(format, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
     throw Cause(current_entry_point(), message);
 }
 
-void Abortable::warning(const MyString& format, const MyString& a0, const MyString& a1,
-                        const MyString& a2, const MyString& a3, const MyString& a4,
-                        const MyString& a5, const MyString& a6, const MyString& a7,
-                        const MyString& a8, const MyString& a9) const
+void Abortable::warning(const MyString& format, const MyString& a0, const MyString& a1, const MyString& a2,
+                        const MyString& a3, const MyString& a4, const MyString& a5, const MyString& a6,
+                        const MyString& a7, const MyString& a8, const MyString& a9) const
 {
     if (m_debug_level & DEBUG_NO_WARNINGS)
         return;
@@ -258,9 +256,8 @@ MyString Abortable::stack_trace()
         return text + "None available";
     for (int i = 0; i < stack.depth(); ++i) {
         const EntryPoint& entry = stack.at(i);
-        text += entry.m_object_name + "(" + entry.m_class_name + ")::" + entry.m_function
-                + " (called from: " + MyString::file_part(entry.m_file)
-                + " entrypoint: " + MyString(entry.m_line) + ")\n";
+        text += entry.m_object_name + "(" + entry.m_class_name + ")::" + entry.m_function + " (called from: "
+                + MyString::file_part(entry.m_file) + " entrypoint: " + MyString(entry.m_line) + ")\n";
     }
     return text;
 }

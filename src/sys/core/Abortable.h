@@ -107,23 +107,19 @@ public:
     void enter(const char* function, const char* file, int line);
     void leave(const char* file, int line);
 
-    [[noreturn]] void raise_error(const MyString& format,
-                                  const MyString& a0 = MyString(), const MyString& a1 = MyString(),
-                                  const MyString& a2 = MyString(), const MyString& a3 = MyString(),
-                                  const MyString& a4 = MyString(), const MyString& a5 = MyString(),
-                                  const MyString& a6 = MyString(), const MyString& a7 = MyString(),
-                                  const MyString& a8 = MyString(), const MyString& a9 = MyString()) const;
-    void warning(const MyString& format,
-                 const MyString& a0 = MyString(), const MyString& a1 = MyString(),
-                 const MyString& a2 = MyString(), const MyString& a3 = MyString(),
-                 const MyString& a4 = MyString(), const MyString& a5 = MyString(),
-                 const MyString& a6 = MyString(), const MyString& a7 = MyString(),
+    [[noreturn]] void raise_error(const MyString& format, const MyString& a0 = MyString(),
+                                  const MyString& a1 = MyString(), const MyString& a2 = MyString(),
+                                  const MyString& a3 = MyString(), const MyString& a4 = MyString(),
+                                  const MyString& a5 = MyString(), const MyString& a6 = MyString(),
+                                  const MyString& a7 = MyString(), const MyString& a8 = MyString(),
+                                  const MyString& a9 = MyString()) const;
+    void warning(const MyString& format, const MyString& a0 = MyString(), const MyString& a1 = MyString(),
+                 const MyString& a2 = MyString(), const MyString& a3 = MyString(), const MyString& a4 = MyString(),
+                 const MyString& a5 = MyString(), const MyString& a6 = MyString(), const MyString& a7 = MyString(),
                  const MyString& a8 = MyString(), const MyString& a9 = MyString()) const;
-    void trace(const MyString& format,
-               const MyString& a0 = MyString(), const MyString& a1 = MyString(),
-               const MyString& a2 = MyString(), const MyString& a3 = MyString(),
-               const MyString& a4 = MyString(), const MyString& a5 = MyString(),
-               const MyString& a6 = MyString(), const MyString& a7 = MyString(),
+    void trace(const MyString& format, const MyString& a0 = MyString(), const MyString& a1 = MyString(),
+               const MyString& a2 = MyString(), const MyString& a3 = MyString(), const MyString& a4 = MyString(),
+               const MyString& a5 = MyString(), const MyString& a6 = MyString(), const MyString& a7 = MyString(),
                const MyString& a8 = MyString(), const MyString& a9 = MyString()) const;
     // Announces a buffer allocation ("new: file line N") when DEBUG_TRACE_NEW is set.
     void trace_allocation(const char* file, int line) const;

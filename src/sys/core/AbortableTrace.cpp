@@ -47,10 +47,9 @@ MyString Abortable::CallTiming::text() const
     return class_name + "::" + function_name;
 }
 
-void Abortable::trace(const MyString& format, const MyString& a0, const MyString& a1,
-                      const MyString& a2, const MyString& a3, const MyString& a4,
-                      const MyString& a5, const MyString& a6, const MyString& a7,
-                      const MyString& a8, const MyString& a9) const
+void Abortable::trace(const MyString& format, const MyString& a0, const MyString& a1, const MyString& a2,
+                      const MyString& a3, const MyString& a4, const MyString& a5, const MyString& a6,
+                      const MyString& a7, const MyString& a8, const MyString& a9) const
 {
     if (m_debug_level <= 0)
         return;

@@ -9,7 +9,6 @@
 // calling thread's "Custom Stacktrace" on stdout and ends with status 1.
 [[noreturn]] void assertion_failed(const char* expression, const char* file, int line);
 
-#define QB_ASSERT(condition) \
-    ((condition) ? static_cast<void>(0) : assertion_failed(#condition, __FILE__, __LINE__))
+#define QB_ASSERT(condition) ((condition) ? static_cast<void>(0) : assertion_failed(#condition, __FILE__, __LINE__))
 
 #endif

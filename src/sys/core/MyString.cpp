@@ -370,20 +370,14 @@ bool expand_conversion(char letter, const char* argument, std::string& out)
     case 'c':
     case 'f':
     case 'g':
-    case 'l':
-        out += argument;
-        return true;
+    case 'l': out += argument; return true;
     case 'q':
         out += '"';
         out += argument;
         out += '"';
         return true;
-    case 'b':
-        out += text_to_integer(argument) != 0 ? "true" : "false";
-        return true;
-    case 'd':
-        out += is_undefined_integer(text_to_integer(argument)) ? "?" : argument;
-        return true;
+    case 'b': out += text_to_integer(argument) != 0 ? "true" : "false"; return true;
+    case 'd': out += is_undefined_integer(text_to_integer(argument)) ? "?" : argument; return true;
     case 'x': {
         const long long value = text_to_integer(argument);
         if (is_undefined_integer(value))
@@ -392,8 +386,7 @@ bool expand_conversion(char letter, const char* argument, std::string& out)
             out += MyString(static_cast<int>(static_cast<std::uint32_t>(value)), true).c_str();
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -433,10 +426,9 @@ int expand_directive(const char* text, int directive_at, MessageArguments& argum
 
 // The literal text between directives is copied in one piece; each directive
 // is expanded straight into the result, which becomes a MyString once.
-MyString format_message(const MyString& format, const MyString& a0, const MyString& a1,
-                        const MyString& a2, const MyString& a3, const MyString& a4,
-                        const MyString& a5, const MyString& a6, const MyString& a7,
-                        const MyString& a8, const MyString& a9)
+MyString format_message(const MyString& format, const MyString& a0, const MyString& a1, const MyString& a2,
+                        const MyString& a3, const MyString& a4, const MyString& a5, const MyString& a6,
+                        const MyString& a7, const MyString& a8, const MyString& a9)
 {
     const MyString* const items[10] = {&a0, &a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8, &a9};
     MessageArguments arguments(items);

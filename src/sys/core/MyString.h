@@ -68,8 +68,7 @@ public:
     MyString before(const char* set, bool last = false) const;
     MyString before(char c, bool last = false) const;
     std::vector<MyString> split(char separator) const;
-    static MyString join_list(const char* const* items, char opening, char closing,
-                              char separator, int count = -1);
+    static MyString join_list(const char* const* items, char opening, char closing, char separator, int count = -1);
     MyString& pad(char fill, int width, bool at_front);
     bool to_number(int& target, bool hexadecimal = false) const;
     bool matches(const MyString& pattern) const;
@@ -104,8 +103,7 @@ std::ostream& operator<<(std::ostream& out, const MyString& text);
 
 // The framework's formatter: %% %s %c %f %g %l %q %b %d %x and the width
 // directive %[-]N...s; an upper-case directive letter upper-cases its piece.
-MyString format_message(const MyString& format,
-                        const MyString& a0 = MyString(), const MyString& a1 = MyString(),
+MyString format_message(const MyString& format, const MyString& a0 = MyString(), const MyString& a1 = MyString(),
                         const MyString& a2 = MyString(), const MyString& a3 = MyString(),
                         const MyString& a4 = MyString(), const MyString& a5 = MyString(),
                         const MyString& a6 = MyString(), const MyString& a7 = MyString(),

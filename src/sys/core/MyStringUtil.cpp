@@ -11,8 +11,7 @@
 #include <cstring>
 #include <sstream>
 
-const char* const IDENTIFIER_CHARACTERS =
-    "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_";
+const char* const IDENTIFIER_CHARACTERS = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_";
 
 namespace {
 
@@ -135,8 +134,7 @@ std::vector<MyString> MyString::split(char separator) const
     return pieces;
 }
 
-MyString MyString::join_list(const char* const* items, char opening, char closing,
-                             char separator, int count)
+MyString MyString::join_list(const char* const* items, char opening, char closing, char separator, int count)
 {
     MyString result;
     for (int i = 0; (count < 0 || i < count) && items[i] != nullptr; ++i) {

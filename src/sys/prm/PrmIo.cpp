@@ -22,14 +22,12 @@ constexpr int BLANK = ' ';
 // byte (tab and carriage return included) reads as a blank.
 int filtered(int byte)
 {
-    if (byte == NEWLINE || (byte >= 32 && byte <= 127) || byte == PRM_SCRAMBLE_MARKER
-        || byte == PrmIo::END_OF_INPUT)
+    if (byte == NEWLINE || (byte >= 32 && byte <= 127) || byte == PRM_SCRAMBLE_MARKER || byte == PrmIo::END_OF_INPUT)
         return byte;
     return BLANK;
 }
 
 }  // namespace
-
 
 PrmIo::PrmIo() : Abortable("PrmIo"), m_handler(0), m_owns_handler(true)
 {

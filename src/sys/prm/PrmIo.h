@@ -132,7 +132,6 @@ public:
     PrmIo& operator<<(const char* text);
     PrmIo& operator<<(int value);
 
-
 private:
     void reset_state();
     InputStream* input_handler() const;

@@ -49,7 +49,6 @@ const char* PrmIo::shown_name(const char* name, const char* nameless)
     return name == 0 ? nameless : name;
 }
 
-
 void PrmIo::read_scalar(char* buffer, const char* name, bool allow_undefined)
 {
     enter("read_scalar", __FILE__, __LINE__);

@@ -37,10 +37,8 @@ ThreadSafe& FileInputOutputStream::descriptor_lock(int descriptor)
     return *success.first->second;
 }
 
-FileInputOutputStream::FileInputOutputStream(const MyString& file_name, const StreamProperties& properties,
-                                             bool shared)
-    : StreamProperties(properties), m_descriptor(-1), m_ok(false), m_shared(shared), m_last_position(0),
-      m_lock(nullptr)
+FileInputOutputStream::FileInputOutputStream(const MyString& file_name, const StreamProperties& properties, bool shared)
+    : StreamProperties(properties), m_descriptor(-1), m_ok(false), m_shared(shared), m_last_position(0), m_lock(nullptr)
 {
     set_name(file_name);
     m_descriptor = ::open(file_name.c_str(), O_RDWR | O_CREAT, S_IRUSR | S_IWUSR);

@@ -25,14 +25,9 @@ void FileStream::set_buffer(std::FILE* file, int size)
 int FileStream::whence(int origin)
 {
     switch (origin) {
-    case 0:
-        return SEEK_SET;
-    case 1:
-        return SEEK_CUR;
-    case 2:
-        return SEEK_END;
-    default:
-        QB_ASSERT(false);
-        return SEEK_SET;
+    case 0: return SEEK_SET;
+    case 1: return SEEK_CUR;
+    case 2: return SEEK_END;
+    default: QB_ASSERT(false); return SEEK_SET;
     }
 }

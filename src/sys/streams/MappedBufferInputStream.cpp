@@ -2,8 +2,7 @@
 // Thread-neutral.
 #include "sys/streams/MappedBufferInputStream.h"
 
-MappedBufferInputStream::MappedBufferInputStream(const StreamProperties& properties)
-    : MemoryInputStream(properties)
+MappedBufferInputStream::MappedBufferInputStream(const StreamProperties& properties) : MemoryInputStream(properties)
 {
     check_no_byte_skip();
 }

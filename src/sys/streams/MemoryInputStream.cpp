@@ -22,17 +22,10 @@ bool MemoryInputStream::seek(int offset, int origin)
 {
     long long position = 0;
     switch (origin) {
-    case 0:
-        position = offset;
-        break;
-    case 1:
-        position = static_cast<long long>(m_position) + offset;
-        break;
-    case 2:
-        position = static_cast<long long>(m_length) + offset;
-        break;
-    default:
-        QB_ASSERT(false);
+    case 0: position = offset; break;
+    case 1: position = static_cast<long long>(m_position) + offset; break;
+    case 2: position = static_cast<long long>(m_length) + offset; break;
+    default: QB_ASSERT(false);
     }
     if (position > INT_MAX) {
         m_position = INT_MAX;

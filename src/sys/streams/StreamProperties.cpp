@@ -97,8 +97,8 @@ const MyVector<int> ELEMENT_SIZES = make_element_sizes();
 const bool host_is_big_endian = detect_big_endian_host();
 
 StreamProperties::StreamProperties()
-    : Abortable(MyString()), m_data_format(I1), m_byte_order(ORDER_UNSPECIFIED), m_block_size(1),
-      m_element_size(1), m_byte_skip(0), m_format_mask(-1)
+    : Abortable(MyString()), m_data_format(I1), m_byte_order(ORDER_UNSPECIFIED), m_block_size(1), m_element_size(1),
+      m_byte_skip(0), m_format_mask(-1)
 {
     set_properties(I1, ORDER_UNSPECIFIED, 1, 0);
 }
@@ -153,8 +153,7 @@ void StreamProperties::swap_bytes(void* buffer, int length) const
 {
     unsigned char* bytes = static_cast<unsigned char*>(buffer);
     switch (m_element_size) {
-    case 1:
-        break;
+    case 1: break;
     case 2:
         for (int i = 0; i + 2 <= length; i += 2) {
             const unsigned char first = bytes[i];
@@ -172,8 +171,7 @@ void StreamProperties::swap_bytes(void* buffer, int length) const
             bytes[i + 2] = first;
         }
         break;
-    default:
-        QB_ASSERT(false);
+    default: QB_ASSERT(false);
     }
 }
 

@@ -152,8 +152,7 @@ int FilePath::write_contents(int count, const char* data) const
     FILE* file = std::fopen(m_path.c_str(), "wb");
     if (file == nullptr)
         return -1;
-    bool written = count == 0
-                   || std::fwrite(data, 1, static_cast<size_t>(count), file) == static_cast<size_t>(count);
+    bool written = count == 0 || std::fwrite(data, 1, static_cast<size_t>(count), file) == static_cast<size_t>(count);
     // Buffered bytes reach the file only when it is closed; a full device
     // reports its failure there.
     if (std::fclose(file) != 0)
@@ -161,12 +160,11 @@ int FilePath::write_contents(int count, const char* data) const
     return written ? count : -1;
 }
 
-bool FilePath::list(std::list<MyString>& entries, bool files_only, bool directories_only,
-                    bool full_paths, bool recursive, bool append) const
+bool FilePath::list(std::list<MyString>& entries, bool files_only, bool directories_only, bool full_paths,
+                    bool recursive, bool append) const
 {
     if (!append)
         entries.clear();
     std::vector<DirectoryId> chain;
-    return list_directory(m_path, entries, ListFlags{files_only, directories_only, full_paths, recursive},
-                          chain);
+    return list_directory(m_path, entries, ListFlags{files_only, directories_only, full_paths, recursive}, chain);
 }

@@ -51,8 +51,8 @@ public:
     // bare names. recursive lists each subdirectory before its own entry is
     // considered; a directory reached again through a symbolic link while it
     // is being listed is not entered a second time.
-    bool list(std::list<MyString>& entries, bool files_only, bool directories_only,
-              bool full_paths, bool recursive, bool append) const;
+    bool list(std::list<MyString>& entries, bool files_only, bool directories_only, bool full_paths, bool recursive,
+              bool append) const;
 
 private:
     MyString m_path;

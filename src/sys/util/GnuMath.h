@@ -125,12 +125,12 @@ double atan_rad(double x);
 float atan2_rad(float y, float x);
 double atan2_rad(double y, double x);
 
-float acos_deg(float x);        // result in degrees
-float asin_deg(float x);        // result in degrees
+float acos_deg(float x);  // result in degrees
+float asin_deg(float x);  // result in degrees
 float cos_deg(float degrees);
 float sin_deg(float degrees);
 float tan_deg(float degrees);
-float atan_deg(float x);        // result in degrees
+float atan_deg(float x);            // result in degrees
 float atan2_deg(float y, float x);  // result in degrees
 
 // (cosine, sine) of an angle in radians.

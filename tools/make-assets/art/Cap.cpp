@@ -36,12 +36,12 @@ struct Pose {
 // The frames in play order.
 const Pose kPoses[] = {
     // lift, angle, blur, gleam
-    {0, 0.15f, 0, false},        // at rest
-    {0, 1.3f, 0.35f, false},     // the propeller starting to turn
-    {6, 2.2f, 1, false},         // spinning to a blur as the cap lifts off
-    {14, 3.4f, 1, false},        // hovering at the top of the hop
-    {6, 2.6f, 0.4f, false},      // slowing as it sinks
-    {0, 0.15f + kPi, 0, true},   // landed, the blades still, gleaming
+    {0, 0.15f, 0, false},       // at rest
+    {0, 1.3f, 0.35f, false},    // the propeller starting to turn
+    {6, 2.2f, 1, false},        // spinning to a blur as the cap lifts off
+    {14, 3.4f, 1, false},       // hovering at the top of the hop
+    {6, 2.6f, 0.4f, false},     // slowing as it sinks
+    {0, 0.15f + kPi, 0, true},  // landed, the blades still, gleaming
 };
 
 // The propeller's tip circle, seen from a little above: its radius across.
@@ -54,8 +54,8 @@ const float kTilt = 0.26f;
 void drawVisor(Canvas& c, Vec2 crown)
 {
     const Vec2 visorCentre = crown + Vec2{-24, 3};
-    const Shape visor =
-        intersect(ellipse(visorCentre, 56, 21, -0.08f), rect(0, crown.y - 4, kCapSize.width, kCapSize.height));
+    const Shape visor = intersect(ellipse(visorCentre, 56, 21, -0.08f),
+                                  rect(0, crown.y - 4, kCapSize.width, kCapSize.height));
     drawPart(c, visor, kVisor, kInk);
     // Stitching along the visor's edge.
     for (int i = 0; i < 15; ++i) {
@@ -112,9 +112,9 @@ void drawStar(Canvas& c, Vec2 crown)
 // The band around the rim.
 void drawBand(Canvas& c, Vec2 crown)
 {
-    const Shape band =
-        intersect(ellipse(crown, kDomeX + 1, 13), subtract(rect(0, crown.y - 13, kCapSize.width, kCapSize.height),
-                                                          ellipse(crown + Vec2{0, -9}, kDomeX - 2, 12)));
+    const Shape band = intersect(
+        ellipse(crown, kDomeX + 1, 13),
+        subtract(rect(0, crown.y - 13, kCapSize.width, kCapSize.height), ellipse(crown + Vec2{0, -9}, kDomeX - 2, 12)));
     drawPart(c, band, kBand, Ink{kInk.color, 1.8f});
 }
 
@@ -123,10 +123,13 @@ void drawSpinningDisc(Canvas& c, Vec2 hub, const Pose& pose)
 {
     const Shape disc = ellipse(hub, kReach, kReach * kTilt);
     c.fill(offset(disc, 1.5f), hex(0x0b0a1e), 0.35f * pose.blur);
-    c.fill(disc, [&](Vec2 p) {
-        const float a = std::atan2((p.y - hub.y) / kTilt, p.x - hub.x);
-        return mix(kBladeA.lit, kBladeB.lit, 0.5f + 0.5f * std::sin(a * 2 + pose.angle));
-    }, 0.55f * pose.blur);
+    c.fill(
+        disc,
+        [&](Vec2 p) {
+            const float a = std::atan2((p.y - hub.y) / kTilt, p.x - hub.x);
+            return mix(kBladeA.lit, kBladeB.lit, 0.5f + 0.5f * std::sin(a * 2 + pose.angle));
+        },
+        0.55f * pose.blur);
     for (int i = 0; i < 3; ++i) {
         const float a0 = pose.angle + float(i) * 2.1f;
         std::vector<Vec2> streak;

@@ -58,7 +58,10 @@ Shape oct(float x0, float y0, float x1, float y1, float tl, float tr, float br, 
     return polygon(p);
 }
 
-Shape bar(float x0, float y0, float x1, float y1) { return polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}); }
+Shape bar(float x0, float y0, float x1, float y1)
+{
+    return polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
 
 // A stroke slanted between two horizontal ends: centred on xTop at yTop and on
 // xBottom at yBottom, `width` wide measured horizontally.
@@ -71,9 +74,8 @@ Shape slant(float xTop, float yTop, float xBottom, float yBottom, float width)
 class Letter {
 public:
     explicit Letter(const GlyphMetrics& m)
-        : L(m.left), T(m.top), R(m.right), B(m.bottom), V(m.stem), H(m.bar), C(m.chamfer),
-          mt(m.midTop), mb(m.midBottom), cx((m.left + m.right) / 2), u((m.right - m.left) / 26),
-          v((m.bottom - m.top) / 28)
+        : L(m.left), T(m.top), R(m.right), B(m.bottom), V(m.stem), H(m.bar), C(m.chamfer), mt(m.midTop),
+          mb(m.midBottom), cx((m.left + m.right) / 2), u((m.right - m.left) / 26), v((m.bottom - m.top) / 28)
     {
     }
 
@@ -104,8 +106,8 @@ public:
     // A V-shaped cut into the side at `at`, reaching `depth` along dx.
     Shape wedge(Vec2 at, float dx, float depth, float halfHeight) const
     {
-        return polygon({at + Vec2{-dx * 2, -halfHeight - 2}, at + Vec2{dx * depth, 0},
-                        at + Vec2{-dx * 2, halfHeight + 2}});
+        return polygon(
+            {at + Vec2{-dx * 2, -halfHeight - 2}, at + Vec2{dx * depth, 0}, at + Vec2{-dx * 2, halfHeight + 2}});
     }
     Shape dot(float y1) const { return bar(cx - V / 2 - 0.5f * u, y1 - V, cx + V / 2 + 0.5f * u, y1); }
 
@@ -123,22 +125,16 @@ Shape Letter::make(char c) const
     case 'A':
         return subtract(subtract(corners(C, C, 0, 0), oct(L + V, T + H, R - V, mt, C * 0.4f, C * 0.4f, 0, 0)),
                         bar(L + V, mb, R - V, B + 1));
-    case 'B':
-        return unite(ring(L, T, R - u, mb, 0, C, C * 0.6f, 0), ring(L, mt, R, B, 0, C * 0.6f, C, 0));
-    case 'C':
-        return subtract(ring(L, T, R, B, C, C, C, C), bar(cx + u, T + H + term, R + 1, B - H - term));
-    case 'D':
-        return ring(L, T, R, B, 0, C * 1.3f, C * 1.3f, 0);
+    case 'B': return unite(ring(L, T, R - u, mb, 0, C, C * 0.6f, 0), ring(L, mt, R, B, 0, C * 0.6f, C, 0));
+    case 'C': return subtract(ring(L, T, R, B, C, C, C, C), bar(cx + u, T + H + term, R + 1, B - H - term));
+    case 'D': return ring(L, T, R, B, 0, C * 1.3f, C * 1.3f, 0);
     case 'E':
-        return intersect(unite({stemLeft(T, B), top(L, R), middle(L, R - 3 * u), bottom(L, R)}),
-                         corners(C, 0, 0, C));
-    case 'F':
-        return intersect(unite({stemLeft(T, B), top(L, R), middle(L, R - 3 * u)}), corners(C, 0, 0, 0));
+        return intersect(unite({stemLeft(T, B), top(L, R), middle(L, R - 3 * u), bottom(L, R)}), corners(C, 0, 0, C));
+    case 'F': return intersect(unite({stemLeft(T, B), top(L, R), middle(L, R - 3 * u)}), corners(C, 0, 0, 0));
     case 'G':
         return unite(subtract(ring(L, T, R, B, C, C, C, C), bar(cx + u, T + H + term * 0.7f, R + 1, mt)),
                      bar(cx, mt, R, mb));
-    case 'H':
-        return unite({stemLeft(T, B), stemRight(T, B), middle(L, R)});
+    case 'H': return unite({stemLeft(T, B), stemRight(T, B), middle(L, R)});
     case 'I': {
         const float serif = V * 7 / 6;
         return unite({bar(cx - V / 2, T, cx + V / 2, B), bar(cx - serif, T, cx + serif, T + H),
@@ -154,64 +150,56 @@ Shape Letter::make(char c) const
         return unite({stemLeft(T, B), slant(armTop.x, armTop.y, armFoot.x, armFoot.y, dw),
                       slant(lerp(armTop.x, armFoot.x, t), mt, R - dw / 2, B, dw)});
     }
-    case 'L':
-        return intersect(unite(stemLeft(T, B), bottom(L, R)), corners(0, 0, 0, C));
+    case 'L': return intersect(unite(stemLeft(T, B), bottom(L, R)), corners(0, 0, 0, C));
     case 'M':
         return unite({stemLeft(T, B), stemRight(T, B), slant(L + dw / 2, T, cx, mb + 2 * v, dw),
                       slant(R - dw / 2, T, cx, mb + 2 * v, dw)});
-    case 'N':
-        return unite({stemLeft(T, B), stemRight(T, B), slant(L + dw / 2, T, R - dw / 2, B, dw)});
-    case 'O':
-        return ring(L, T, R, B, C, C, C, C);
-    case 'P':
-        return unite(stemLeft(T, B), ring(L, T, R, mb, 0, C, C, 0));
-    case 'Q':
-        return unite(ring(L, T, R, B, C, C, C, C), slant(cx + 2 * u, mb, R - dw / 2 + u, B + v, dw));
-    case 'R':
-        return unite({stemLeft(T, B), ring(L, T, R, mb, 0, C, C, 0), slant(cx, mb - v, R - dw / 2, B, dw)});
+    case 'N': return unite({stemLeft(T, B), stemRight(T, B), slant(L + dw / 2, T, R - dw / 2, B, dw)});
+    case 'O': return ring(L, T, R, B, C, C, C, C);
+    case 'P': return unite(stemLeft(T, B), ring(L, T, R, mb, 0, C, C, 0));
+    case 'Q': return unite(ring(L, T, R, B, C, C, C, C), slant(cx + 2 * u, mb, R - dw / 2 + u, B + v, dw));
+    case 'R': return unite({stemLeft(T, B), ring(L, T, R, mb, 0, C, C, 0), slant(cx, mb - v, R - dw / 2, B, dw)});
     case 'S':
         return subtract(intersect(unite({top(L, R), stemLeft(T, mb), middle(L, R), stemRight(mt, B), bottom(L, R),
                                          bar(R - V, T, R, T + H + term), bar(L, B - H - term, L + V, B)}),
                                   corners(C, 0, C, 0)),
                         unite(notch({L, mb}, 1, -1, C * 0.6f), notch({R, mt}, -1, 1, C * 0.6f)));
-    case 'T':
-        return unite(top(L, R), bar(cx - V / 2, T, cx + V / 2, B));
-    case 'U':
-        return subtract(corners(0, 0, C, C), oct(L + V, T - 1, R - V, B - H, 0, 0, C * 0.4f, C * 0.4f));
-    case 'V':
-        return unite(slant(L + dw / 2, T, cx - u * 0.5f, B, dw), slant(R - dw / 2, T, cx + u * 0.5f, B, dw));
+    case 'T': return unite(top(L, R), bar(cx - V / 2, T, cx + V / 2, B));
+    case 'U': return subtract(corners(0, 0, C, C), oct(L + V, T - 1, R - V, B - H, 0, 0, C * 0.4f, C * 0.4f));
+    case 'V': return unite(slant(L + dw / 2, T, cx - u * 0.5f, B, dw), slant(R - dw / 2, T, cx + u * 0.5f, B, dw));
     case 'W':
         return intersect(unite({stemLeft(T, B), stemRight(T, B), slant(cx, mt - 2 * v, L + dw / 2, B, dw),
                                 slant(cx, mt - 2 * v, R - dw / 2, B, dw)}),
                          corners(0, 0, C * 0.6f, C * 0.6f));
-    case 'X':
-        return unite(slant(L + dw / 2, T, R - dw / 2, B, dw), slant(R - dw / 2, T, L + dw / 2, B, dw));
+    case 'X': return unite(slant(L + dw / 2, T, R - dw / 2, B, dw), slant(R - dw / 2, T, L + dw / 2, B, dw));
     case 'Y':
         return unite({slant(L + dw / 2, T, cx, mb, dw), slant(R - dw / 2, T, cx, mb, dw),
                       bar(cx - V / 2, mt + v, cx + V / 2, B)});
-    case 'Z':
-        return unite({top(L, R), bottom(L, R), slant(R - dw / 2, T + H, L + dw / 2, B - H, dw * 1.1f)});
+    case 'Z': return unite({top(L, R), bottom(L, R), slant(R - dw / 2, T + H, L + dw / 2, B - H, dw * 1.1f)});
     case '!':
-        return unite(polygon({{cx - V / 2 - u, T}, {cx + V / 2 + u, T}, {cx + V / 2, B - V - 4 * v},
-                              {cx - V / 2, B - V - 4 * v}}),
-                     dot(B));
+        return unite(
+            polygon(
+                {{cx - V / 2 - u, T}, {cx + V / 2 + u, T}, {cx + V / 2, B - V - 4 * v}, {cx - V / 2, B - V - 4 * v}}),
+            dot(B));
     case '?':
-        return unite({intersect(unite({top(L, R), stemRight(T, mb), bar(cx - V / 2, mt, R, mb),
-                                       bar(L, T, L + V, T + H + term)}),
-                                subtract(corners(C, C, 0, 0), notch({R, mb}, -1, -1, C * 0.75f))),
-                      bar(cx - V / 2, mt, cx + V / 2, B - V - 3 * v), dot(B)});
+        return unite(
+            {intersect(unite({top(L, R), stemRight(T, mb), bar(cx - V / 2, mt, R, mb), bar(L, T, L + V, T + H + term)}),
+                       subtract(corners(C, C, 0, 0), notch({R, mb}, -1, -1, C * 0.75f))),
+             bar(cx - V / 2, mt, cx + V / 2, B - V - 3 * v), dot(B)});
     case '0':
         return unite(ring(L + 2 * u, T, R - 2 * u, B, C, C, C, C),
                      intersect(slant(R - 2 * u - V, T + H, L + 2 * u + V, B - H, dw * 0.8f),
                                oct(L + 2 * u, T, R - 2 * u, B, C, C, C, C)));
     case '1':
         return unite({bar(cx - V / 2 + u, T, cx + V / 2 + u, B),
-                      polygon({{cx - V / 2 + u, T}, {cx - V / 2 + u, T + H + 4 * v}, {L + 4 * u, T + H + 6 * v},
+                      polygon({{cx - V / 2 + u, T},
+                               {cx - V / 2 + u, T + H + 4 * v},
+                               {L + 4 * u, T + H + 6 * v},
                                {L + 4 * u, T + H + 1 * v}}),
                       bar(L + 4 * u, B - H, R - 4 * u, B)});
     case '2':
-        return subtract(intersect(unite({top(L, R), stemRight(T, mb), middle(L, R), stemLeft(mt, B),
-                                         bottom(L, R), bar(L, T, L + V, T + H + term)}),
+        return subtract(intersect(unite({top(L, R), stemRight(T, mb), middle(L, R), stemLeft(mt, B), bottom(L, R),
+                                         bar(L, T, L + V, T + H + term)}),
                                   corners(0, C, 0, 0)),
                         unite(notch({R, mb}, -1, -1, C * 0.6f), notch({L, mt}, 1, 1, C * 0.6f)));
     case '3':
@@ -223,13 +211,13 @@ Shape Letter::make(char c) const
         return subtract(unite({stemLeft(T, mb), middle(L, R), bar(R - V - 3 * u, T, R - 3 * u, B)}),
                         notch({L, mb}, 1, -1, C * 0.6f));
     case '5':
-        return subtract(intersect(unite({top(L, R), stemLeft(T, mb), middle(L, R), stemRight(mt, B),
-                                         bottom(L, R), bar(L, B - H - term, L + V, B)}),
+        return subtract(intersect(unite({top(L, R), stemLeft(T, mb), middle(L, R), stemRight(mt, B), bottom(L, R),
+                                         bar(L, B - H - term, L + V, B)}),
                                   corners(0, 0, C, 0)),
                         notch({R, mt}, -1, 1, C * 0.6f));
     case '6':
-        return subtract(intersect(unite({stemLeft(T, B), top(L, R), middle(L, R), bottom(L, R),
-                                         stemRight(mt, B), bar(R - V, T, R, T + H + term)}),
+        return subtract(intersect(unite({stemLeft(T, B), top(L, R), middle(L, R), bottom(L, R), stemRight(mt, B),
+                                         bar(R - V, T, R, T + H + term)}),
                                   corners(C, 0, C, C)),
                         notch({R, mt}, -1, 1, C * 0.6f));
     case '7':
@@ -241,15 +229,15 @@ Shape Letter::make(char c) const
         return intersect(unite({ring(L, T, R, mb, C, C, 0, C * 0.6f), stemRight(T, B), bottom(L, R),
                                 bar(L, B - H - term, L + V, B)}),
                          corners(C, C, C, 0));
-    case ':':
-        return unite(dot(mb), dot(B));
-    case '.':
-        return dot(B);
-    default:
-        throw std::invalid_argument(std::string("no glyph for ") + c);
+    case ':': return unite(dot(mb), dot(B));
+    case '.': return dot(B);
+    default: throw std::invalid_argument(std::string("no glyph for ") + c);
     }
 }
 
 }  // namespace
 
-Shape glyph(char c, const GlyphMetrics& m) { return Letter(m).make(c); }
+Shape glyph(char c, const GlyphMetrics& m)
+{
+    return Letter(m).make(c);
+}

@@ -100,12 +100,12 @@ void drawHand(Canvas& c, const HandPose& pose, bool right)
 
 // Both hands alike, one on each side of the middle.
 struct Pose {
-    float apart;   // each wrist's distance from the middle
-    float height;  // of the wrists
+    float apart;                       // each wrist's distance from the middle
+    float height;                      // of the wrists
     float angle, spread, curl, thumb;  // of each hand, as in HandPose
     bool thumbsUp;
-    float burst;    // size of the clap's burst
-    bool lines;     // motion lines of the swing
+    float burst;  // size of the clap's burst
+    bool lines;   // motion lines of the swing
     bool sparkles;
 };
 
@@ -144,9 +144,9 @@ void drawSwingLines(Canvas& c)
         const float s = float(side);
         for (int i = 0; i < 3; ++i) {
             const float y = 46 + float(i) * 16;
-            c.fill(capsule({112 + s * (70 + float(i % 2) * 6), y}, {112 + s * (96 + float(i % 2) * 6), y + 4}, 2.0f,
-                           0.6f),
-                   hex(0xa8d8ff));
+            c.fill(
+                capsule({112 + s * (70 + float(i % 2) * 6), y}, {112 + s * (96 + float(i % 2) * 6), y + 4}, 2.0f, 0.6f),
+                hex(0xa8d8ff));
         }
     }
 }
@@ -163,8 +163,7 @@ Canvas draw(const Pose& pose)
     }
     drawHand(c, {{112 - pose.apart, pose.height}, pose.angle, pose.spread, pose.curl, pose.thumb, pose.thumbsUp},
              false);
-    drawHand(c, {{112 + pose.apart, pose.height}, pose.angle, pose.spread, pose.curl, pose.thumb, pose.thumbsUp},
-             true);
+    drawHand(c, {{112 + pose.apart, pose.height}, pose.angle, pose.spread, pose.curl, pose.thumb, pose.thumbsUp}, true);
     if (pose.sparkles) {
         sparkle(c, {40, 20}, 20, hex(0xffe9a0));
         sparkle(c, {186, 24}, 16, hex(0xbfe8ff));

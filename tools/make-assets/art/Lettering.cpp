@@ -6,7 +6,10 @@
 
 namespace {
 
-bool narrow(char c) { return std::strchr("I1!:.", c) != nullptr; }
+bool narrow(char c)
+{
+    return std::strchr("I1!:.", c) != nullptr;
+}
 
 }  // namespace
 
@@ -45,7 +48,9 @@ std::vector<Shape> lettering(const std::string& text, float centreX, float top, 
                 highest = std::max(highest, bend(px));
                 lowest = std::min(lowest, bend(px));
             }
-            letter = {[letter, bend](Vec2 p) { return letter({p.x, p.y + bend(p.x)}); },
+            letter = {[letter, bend](Vec2 p) {
+                          return letter({p.x, p.y + bend(p.x)});
+                      },
                       Box{b.x0, b.y0 - highest, b.x1, b.y1 - lowest}};
         }
         letters.push_back(letter);

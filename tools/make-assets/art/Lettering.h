@@ -14,8 +14,8 @@ struct LetteringStyle {
     float letterWidth;  // box width of a letter
     float narrowWidth;  // box width of I, 1, !, : and .
     float height;
-    float gap;          // space between letter boxes
-    float spaceWidth;   // advance of a blank
+    float gap;         // space between letter boxes
+    float spaceWidth;  // advance of a blank
 };
 
 // The letters of the text centred on centreX with their tops at `top`, one

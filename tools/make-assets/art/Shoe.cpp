@@ -44,9 +44,15 @@ Shape upper()
                           {{188, 106}, {14, 106}}}));
 }
 
-Vec2 eyelet(int i) { return lerp(Vec2{62, 74}, Vec2{101, 50}, float(i) / 4); }
+Vec2 eyelet(int i)
+{
+    return lerp(Vec2{62, 74}, Vec2{101, 50}, float(i) / 4);
+}
 // Where a lace crossing the tongue meets the far side of the shoe.
-Vec2 farSide(int i) { return eyelet(i) + Vec2{6, -7}; }
+Vec2 farSide(int i)
+{
+    return eyelet(i) + Vec2{6, -7};
+}
 
 struct Pose {
     int crossings;  // pairs of eyelets laced
@@ -124,15 +130,19 @@ void drawBolt(Canvas& c)
 // The sole: white midsole over a rubber outsole with its tread.
 void drawSole(Canvas& c)
 {
-    const Shape outsole = polygon(chain({{{10, 108}, {10, 118}, {18, 124}, {34, 124}}, {{34, 124}, {186, 124}},
-                                         {{186, 124}, {192, 124}, {193, 112}, {190, 108}}, {{190, 108}, {10, 108}}}));
+    const Shape outsole = polygon(chain({{{10, 108}, {10, 118}, {18, 124}, {34, 124}},
+                                         {{34, 124}, {186, 124}},
+                                         {{186, 124}, {192, 124}, {193, 112}, {190, 108}},
+                                         {{190, 108}, {10, 108}}}));
     drawPart(c, outsole, kRubber);
     for (int i = 0; i < 15; ++i) {
         const float x = 30 + float(i) * 11;
         c.fill(rect(x, 120.5f, x + 5, 124), hex(0x141838));
     }
-    const Shape midsole = polygon(chain({{{11, 100}, {9, 110}, {14, 116}, {26, 116}}, {{26, 116}, {188, 116}},
-                                         {{188, 116}, {194, 112}, {194, 104}, {190, 100}}, {{190, 100}, {11, 100}}}));
+    const Shape midsole = polygon(chain({{{11, 100}, {9, 110}, {14, 116}, {26, 116}},
+                                         {{26, 116}, {188, 116}},
+                                         {{188, 116}, {194, 112}, {194, 104}, {190, 100}},
+                                         {{190, 100}, {11, 100}}}));
     drawPart(c, midsole, kWhite);
     c.fill(capsule({28, 110}, {184, 110}, 1.1f), hex(0x4a78e0));
 }

@@ -23,12 +23,12 @@ const Vec2 kWarpCentre{352, 228};
 struct Star {
     Vec2 at;
     Color color;
-    float flux;       // total light
-    float sigma;      // spread of its image
-    float twinkle;    // depth of the twinkling
-    float phase;      // of the twinkling, in periods
-    int rate;         // twinkling periods per loop
-    bool spikes;      // bright enough for diffraction spikes
+    float flux;     // total light
+    float sigma;    // spread of its image
+    float twinkle;  // depth of the twinkling
+    float phase;    // of the twinkling, in periods
+    int rate;       // twinkling periods per loop
+    bool spikes;    // bright enough for diffraction spikes
 };
 
 struct Glint {
@@ -92,7 +92,8 @@ std::vector<Star> passingStars()
     Random random(0xFA57B1ull);
     std::vector<Star> stars;
     while (stars.size() < 14000) {
-        const Vec2 at{random.range(-1.6f * kScreenSize.width, 2.6f * kScreenSize.width), random.range(-1.6f * kScreenSize.height, 2.6f * kScreenSize.height)};
+        const Vec2 at{random.range(-1.6f * kScreenSize.width, 2.6f * kScreenSize.width),
+                      random.range(-1.6f * kScreenSize.height, 2.6f * kScreenSize.height)};
         if (at.x >= 0 && at.y >= 0 && at.x < kScreenSize.width && at.y < kScreenSize.height) {
             continue;
         }
@@ -115,7 +116,8 @@ std::vector<Glint> glints()
     Random random(0x611D75ull);
     std::vector<Glint> all;
     for (int i = 0; i < 9; ++i) {
-        all.push_back({{random.range(20, kScreenSize.width - 20), random.range(20, kScreenSize.height - 20)}, float(i) / 9 + random.range(0, 0.05f),
+        all.push_back({{random.range(20, kScreenSize.width - 20), random.range(20, kScreenSize.height - 20)},
+                       float(i) / 9 + random.range(0, 0.05f),
                        random.range(5, 10)});
     }
     return all;
@@ -200,8 +202,8 @@ Canvas nebulae()
             const float teal = smoothstep(0.48f, 0.86f, fractalNoise(wx / 140 + 3.1f, wy / 140, 31, 5));
             const float dust = smoothstep(0.5f, 0.75f, fractalNoise(wx / 90, wy / 90, 41, 4));
             const float glow = 0.35f + 0.65f * band(p);
-            Color cloud = hex(0x3c1460) * (violet * 0.55f) + hex(0x0c3c58) * (teal * 0.5f) +
-                          hex(0x1a1440) * (glow * 0.35f);
+            Color cloud = hex(0x3c1460) * (violet * 0.55f) + hex(0x0c3c58) * (teal * 0.5f)
+                          + hex(0x1a1440) * (glow * 0.35f);
             cloud = cloud * (glow * (1 - 0.6f * dust));
             const float sky = float(y) / kScreenSize.height;
             c.at(x, y) = cloud + mix(hex(0x01010a), hex(0x04020c), sky);

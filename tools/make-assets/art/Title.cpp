@@ -129,8 +129,11 @@ void drawQuill(Canvas& c)
             if (dVane < 0.5f && w > 0) {
                 const float across = a / w;
                 const float lines = 0.5f + 0.5f * std::sin(barb * 2 * kPi / 3.4f);
-                Color vane = gradient({{0.0f, hex(0xb8bde8)}, {0.08f, hex(0xe8ebff)}, {0.3f, hex(0xfafbff)},
-                                       {0.7f, hex(0xc4c4f6)}, {1.0f, hex(0x6e5cd8)}},
+                Color vane = gradient({{0.0f, hex(0xb8bde8)},
+                                       {0.08f, hex(0xe8ebff)},
+                                       {0.3f, hex(0xfafbff)},
+                                       {0.7f, hex(0xc4c4f6)},
+                                       {1.0f, hex(0x6e5cd8)}},
                                       across);
                 vane = vane * (0.84f + 0.16f * lines);
                 vane = mix(vane, hex(0x2a2070), crease * smoothstep(0.35f, 0.6f, across) * 0.9f);
@@ -146,9 +149,9 @@ void drawQuill(Canvas& c)
                 const float dTube = a - r;
                 if (dTube < 0.5f) {
                     const float across = clamp01(offset / std::max(r, 0.5f) * 0.5f + 0.5f);
-                    Color tube = gradient({{0.0f, hex(0xa07a3c)}, {0.55f, hex(0xf2dca8)}, {0.75f, hex(0xfff6de)},
-                                           {1.0f, hex(0xd0ae70)}},
-                                          across);
+                    Color tube = gradient(
+                        {{0.0f, hex(0xa07a3c)}, {0.55f, hex(0xf2dca8)}, {0.75f, hex(0xfff6de)}, {1.0f, hex(0xd0ae70)}},
+                        across);
                     if (s > vaneStart + 0.05f) {
                         tube = mix(tube, hex(0xfdfbf2), 0.5f);
                     }
@@ -176,9 +179,9 @@ void drawWord(Canvas& c)
     const float rim = kRim;
     const float outline = kOutline;
     const Vec2 light = normalized({-0.55f, -0.85f});
-    const std::vector<ColorStop> chrome = {
-        {0.00f, hex(0xfffbe0)}, {0.36f, hex(0xffd863)}, {0.47f, hex(0xf09a22)}, {0.50f, hex(0x7a3208)},
-        {0.55f, hex(0xb85410)}, {0.80f, hex(0xf0a030)}, {1.00f, hex(0xffe08a)}};
+    const std::vector<ColorStop> chrome = {{0.00f, hex(0xfffbe0)}, {0.36f, hex(0xffd863)}, {0.47f, hex(0xf09a22)},
+                                           {0.50f, hex(0x7a3208)}, {0.55f, hex(0xb85410)}, {0.80f, hex(0xf0a030)},
+                                           {1.00f, hex(0xffe08a)}};
     parallelFor(kScreenSize.height, [&](int y) {
         for (int x = 0; x < kScreenSize.width; ++x) {
             const float d = word.at(x, y);
@@ -204,7 +207,8 @@ void drawWord(Canvas& c)
             const Vec2 n = word.normal(x, y);
             const float lit = dot(n, light);
             const float edge = smoothstep(rim - 3.0f, rim - 0.5f, d);
-            Color rimColor = mix(hex(0x6d5cf0), hex(0x2c1c9a), clamp01((float(y) - kWordTop + archLift(float(x))) / kWordHeight));
+            Color rimColor = mix(hex(0x6d5cf0), hex(0x2c1c9a),
+                                 clamp01((float(y) - kWordTop + archLift(float(x))) / kWordHeight));
             rimColor = mix(rimColor, hex(0xc8c0ff), clamp01(lit) * edge * 0.8f);
             rimColor = mix(rimColor, hex(0x1a1060), clamp01(-lit) * edge * 0.6f);
             const float inRim = clamp01(0.5f - (d - rim));

@@ -16,7 +16,10 @@ Vec3 unit(Vec3 v)
     return {v.x / l, v.y / l, v.z / l};
 }
 
-float dot3(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float dot3(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 const Vec3 kLight = unit({-0.55f, -0.75f, 0.65f});
 const Vec3 kHalf = unit({kLight.x, kLight.y, kLight.z + 1});
@@ -47,7 +50,8 @@ Color shadeAt(const Material& m, float s, Vec2 g)
 
 void drawPart(Canvas& c, const Shape& shape, const Material& m, const Ink& ink)
 {
-    drawPart(c, shape, [&m](Vec2) { return m; }, ink);
+    drawPart(
+        c, shape, [&m](Vec2) { return m; }, ink);
 }
 
 void drawPart(Canvas& c, const Shape& shape, const std::function<Material(Vec2)>& paint, const Ink& ink)
@@ -97,10 +101,10 @@ void sparkle(Canvas& c, Vec2 at, float size, Color tint, float strength)
             const float d = length(q) / size;
             // A round glow and two crossed rays that thin out toward their tips.
             const float glow = std::exp(-d * d * 9) * 0.9f;
-            const float rayH = clamp01(1 - std::fabs(q.y) / (0.09f * size * (1 - std::fabs(q.x) / size) + 0.35f)) *
-                               clamp01(1 - std::fabs(q.x) / size);
-            const float rayV = clamp01(1 - std::fabs(q.x) / (0.09f * size * (1 - std::fabs(q.y) / size) + 0.35f)) *
-                               clamp01(1 - std::fabs(q.y) / size);
+            const float rayH = clamp01(1 - std::fabs(q.y) / (0.09f * size * (1 - std::fabs(q.x) / size) + 0.35f))
+                               * clamp01(1 - std::fabs(q.x) / size);
+            const float rayV = clamp01(1 - std::fabs(q.x) / (0.09f * size * (1 - std::fabs(q.y) / size) + 0.35f))
+                               * clamp01(1 - std::fabs(q.y) / size);
             const float light = strength * (glow + std::max(rayH, rayV));
             if (light > 0) {
                 c.add(x, y, mix(tint, hex(0xffffff), clamp01(std::max(rayH, rayV) * 1.5f)) * light);

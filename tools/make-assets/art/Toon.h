@@ -9,10 +9,10 @@
 #include "raster/Canvas.h"
 
 struct Material {
-    Color lit;         // colour facing the light
-    Color shade;       // colour turned away from it
-    float roundness;   // pixels from the edge over which the surface bends down
-    float gloss;       // strength of the highlight, 0 for matt
+    Color lit;        // colour facing the light
+    Color shade;      // colour turned away from it
+    float roundness;  // pixels from the edge over which the surface bends down
+    float gloss;      // strength of the highlight, 0 for matt
     Color highlight = {1, 1, 1};
 };
 

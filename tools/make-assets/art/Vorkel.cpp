@@ -27,10 +27,10 @@ struct Pose {
     float orbs;      // glow of the antenna tips
     float armLeft;   // radians above hanging
     float armRight;
-    float grin;      // 0 small smile, 1 wide open
+    float grin;  // 0 small smile, 1 wide open
     bool sleeping;
     bool twinkle;
-    bool waving;     // motion marks beside the raised right hand
+    bool waving;  // motion marks beside the raised right hand
 };
 
 // The frames in play order.
@@ -145,8 +145,8 @@ void drawArm(Canvas& c, const Pose& pose, const Squash& body, int side, bool rai
 // The furry body with its belly and a tuft of fur on top.
 void drawBody(Canvas& c, const Squash& body)
 {
-    const Shape bodyShape = rippled(
-        blendUnite(ellipse({80, 116}, 50, 40), ellipse({80, 90}, 40, 36), 14), {80, 104}, 1.1f, 26);
+    const Shape bodyShape = rippled(blendUnite(ellipse({80, 116}, 50, 40), ellipse({80, 90}, 40, 36), 14), {80, 104},
+                                    1.1f, 26);
     drawPart(c, body(bodyShape), kFur);
     castShadow(c, body(ellipse({80, 126}, 30, 24)), {0, 3}, 0.2f);
     drawPart(c, body(intersect(ellipse({80, 126}, 31, 25), offset(bodyShape, -3))), kBelly, Ink{hex(0x0d0a1a), 0});
@@ -213,7 +213,8 @@ void drawEye(Canvas& c, const Pose& pose, const Squash& body, int side)
 void drawMouth(Canvas& c, const Pose& pose, const Squash& body)
 {
     if (pose.grin > 0) {
-        const Shape mouth = intersect(ellipse({80, 116}, 9 + 4 * pose.grin, 4 + 7 * pose.grin), rect(60, 116, 100, 140));
+        const Shape mouth = intersect(ellipse({80, 116}, 9 + 4 * pose.grin, 4 + 7 * pose.grin),
+                                      rect(60, 116, 100, 140));
         drawPart(c, body(mouth), kMouth, Ink{hex(0x0d0a1a), 1.8f});
         drawPart(c, body(intersect(ellipse({80, 124 + 3 * pose.grin}, 6, 4), mouth)), kTongue, Ink{hex(0x0d0a1a), 0});
     } else {

@@ -140,7 +140,8 @@ SongSample snare()
         // The drum head: two modes, the lower one bending down as it sounds.
         phase1 += 2.0 * PI * (180.0 + 40.0 * std::exp(-t / 0.01)) / rate;
         phase2 += 2.0 * PI * 330.0 / rate;
-        const double head = 0.55 * std::sin(phase1) * std::exp(-t / 0.05) + 0.25 * std::sin(phase2) * std::exp(-t / 0.03);
+        const double head = 0.55 * std::sin(phase1) * std::exp(-t / 0.05)
+                            + 0.25 * std::sin(phase2) * std::exp(-t / 0.03);
         const double wires = lowPass.lowPass(highPass.highPass(noise.next())) * std::exp(-t / 0.07);
         wave[n] = std::tanh(1.6 * (head + 1.1 * wires));
     }
@@ -200,8 +201,12 @@ SongSample bass()
         const double t = std::fmin(1.0, cycles / attackCycles);
         wave[n] = harmonicSum(cycles, 30, weight, t);
     }
-    return {"bass", toBytes(wave), 1, 24, static_cast<std::uint32_t>(cycle * attackCycles),
-        static_cast<std::uint32_t>(cycle * loopCycles)};
+    return {"bass",
+            toBytes(wave),
+            1,
+            24,
+            static_cast<std::uint32_t>(cycle * attackCycles),
+            static_cast<std::uint32_t>(cycle * loopCycles)};
 }
 
 // The lead: a soft square (strong odd, weak even harmonics up to the 9th, so
@@ -222,8 +227,12 @@ SongSample lead()
         const double cycles = static_cast<double>(n) / cycle;
         wave[n] = harmonicSum(cycles, 9, weight, std::fmin(1.0, cycles / attackCycles));
     }
-    return {"lead", toBytes(wave), 1, 22, static_cast<std::uint32_t>(cycle * attackCycles),
-        static_cast<std::uint32_t>(cycle * loopCycles)};
+    return {"lead",
+            toBytes(wave),
+            1,
+            22,
+            static_cast<std::uint32_t>(cycle * attackCycles),
+            static_cast<std::uint32_t>(cycle * loopCycles)};
 }
 
 // The pad: three soft saws of 63, 64 and 65 cycles in a loop of 4096 bytes
@@ -244,9 +253,11 @@ SongSample pad()
         for (int v = 0; v < 3; ++v)
             for (int h = 1; h <= 10; ++h) {
                 const double w = 1.0 / h / (1.0 + (h / 5.0) * (h / 5.0));
-                sum += levels[v] * w * std::sin(2.0 * PI * h * voices[v] * static_cast<double>(n) / loop + phase[v][h - 1]);
+                sum += levels[v] * w
+                       * std::sin(2.0 * PI * h * voices[v] * static_cast<double>(n) / loop + phase[v][h - 1]);
             }
-        const double rise = n < static_cast<std::size_t>(loop) ? std::sin(0.5 * PI * static_cast<double>(n) / loop) : 1.0;
+        const double rise = n < static_cast<std::size_t>(loop) ? std::sin(0.5 * PI * static_cast<double>(n) / loop)
+                                                               : 1.0;
         wave[n] = sum * rise * rise;
     }
     return {"pad", toBytes(wave), 1, 12, static_cast<std::uint32_t>(loop), static_cast<std::uint32_t>(loop)};

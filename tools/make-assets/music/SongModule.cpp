@@ -56,7 +56,8 @@ void writeSongFile(const std::string& directory)
     for (std::size_t p = 0; p < score.patterns.size(); ++p)
         for (int row = 0; row < ROWS_PER_PATTERN; ++row)
             for (int track = 0; track < NUM_TRACKS; ++track)
-                ModWriter::putNote(patterns.data(), static_cast<int>(p), row, track, score.patterns[p].cells[row][track]);
+                ModWriter::putNote(patterns.data(), static_cast<int>(p), row, track,
+                                   score.patterns[p].cells[row][track]);
     module.patternsTable = patterns.data();
 
     if (!ModWriter::save(module, SONG_FILE_NAME, directory.c_str()))

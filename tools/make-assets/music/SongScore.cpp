@@ -119,8 +119,8 @@ const Chord EM = {"E-2", "E-3", "B-2", "G-2", "G-1", 0x49};  // G B E
 // and the rest sets the volume to 0, because looping samples never end.
 struct Articulation {
     std::uint8_t sample;
-    std::uint8_t vibrato;    // 4xy parameter; 0: none
-    int vibratoFrom;         // shortest note that gets vibrato
+    std::uint8_t vibrato;  // 4xy parameter; 0: none
+    int vibratoFrom;       // shortest note that gets vibrato
     std::uint8_t portamentoSpeed;
     bool silenceRests;
 };
@@ -146,7 +146,7 @@ int hexDigit(char c)
 //   ~:4         the note before goes on (across a pattern boundary too)
 //   R:2 O:2 V:2 the chord's root, octave and fifth (with a chord given)
 int line(PatternWriter& w, int channel, int row, const Articulation& art, const char* text,
-    const Chord* chord = nullptr)
+         const Chord* chord = nullptr)
 {
     const char* p = text;
     bool sounding = false;
@@ -231,7 +231,7 @@ int line(PatternWriter& w, int channel, int row, const Articulation& art, const 
             if (slash != nullptr) {
                 QB_ASSERT(std::strlen(slash + 1) == 3);
                 w.replaceEffect(row, channel, static_cast<std::uint8_t>(hexDigit(slash[1])),
-                    static_cast<std::uint8_t>(hexDigit(slash[2]) * 16 + hexDigit(slash[3])));
+                                static_cast<std::uint8_t>(hexDigit(slash[2]) * 16 + hexDigit(slash[3])));
             }
             sounding = true;
         }
@@ -359,17 +359,15 @@ void intro1(PatternWriter& w)
 
     // The bell figure, rising through each chord; its echo follows three rows
     // later on the drum track, softer.
-    const char* figure =
-        "A-2:2 C-3:2 E-3:4 C-3:2 E-3:2 A-3:4 "
-        "A-2:2 C-3:2 F-3:4 C-3:2 F-3:2 A-3:4 "
-        "G-2:2 C-3:2 E-3:4 C-3:2 E-3:2 G-3:4 "
-        "G-2:2 B-2:2 D-3:4 B-2:2 D-3:2 G-3:4";
+    const char* figure = "A-2:2 C-3:2 E-3:4 C-3:2 E-3:2 A-3:4 "
+                         "A-2:2 C-3:2 F-3:4 C-3:2 F-3:2 A-3:4 "
+                         "G-2:2 C-3:2 E-3:4 C-3:2 E-3:2 G-3:4 "
+                         "G-2:2 B-2:2 D-3:4 B-2:2 D-3:2 G-3:4";
     line(w, CH_MELODY, 0, BELL, figure);
-    const char* echo =
-        "A-2:2 C-3:2 E-3:4 C-3:2 E-3:2 A-3:4 "
-        "A-2:2 C-3:2 F-3:4 C-3:2 F-3:2 A-3:4 "
-        "G-2:2 C-3:2 E-3:4 C-3:2 E-3:2 G-3:4 "
-        "G-2:2 B-2:2 D-3:4 B-2:2 D-3:2";
+    const char* echo = "A-2:2 C-3:2 E-3:4 C-3:2 E-3:2 A-3:4 "
+                       "A-2:2 C-3:2 F-3:4 C-3:2 F-3:2 A-3:4 "
+                       "G-2:2 C-3:2 E-3:4 C-3:2 E-3:2 G-3:4 "
+                       "G-2:2 B-2:2 D-3:4 B-2:2 D-3:2";
     line(w, CH_DRUMS, 3, BELL, echo);
     for (int row = 3; row < 64; ++row) {
         if (w.cell(row, CH_DRUMS).sample != 0)
@@ -391,9 +389,9 @@ void intro2(PatternWriter& w)
 
     // The bell figure once more over the chords, then a pickup into the theme.
     line(w, CH_MELODY, 0, BELL,
-        "A-2:2 C-3:2 E-3:4 C-3:2 E-3:2 A-3:4 "
-        "A-2:2 C-3:2 F-3:4 C-3:2 F-3:2 A-3:4 "
-        "G-2:2 C-3:2 E-3:4 C-3:2 E-3:2 G-3:4");
+         "A-2:2 C-3:2 E-3:4 C-3:2 E-3:2 A-3:4 "
+         "A-2:2 C-3:2 F-3:4 C-3:2 F-3:2 A-3:4 "
+         "G-2:2 C-3:2 E-3:4 C-3:2 E-3:2 G-3:4");
     line(w, CH_MELODY, 48, LEAD, "r:8 A-2:2 B-2:2 C-3:2 D-3:2");
 
     padChord(w, 0, AM);
@@ -426,17 +424,17 @@ void theme(PatternWriter& w, bool reprise)
 
     if (!reprise) {
         line(w, CH_MELODY, 0, LEAD,
-            "E-3:6 D-3:2 C-3:4 B-2:2 C-3:2 "
-            "A-2:12 G-2:2 A-2:2 "
-            "C-3:6 D-3:2 E-3:4 G-3:4 "
-            "D-3:12 C-3:2 D-3:2");
+             "E-3:6 D-3:2 C-3:4 B-2:2 C-3:2 "
+             "A-2:12 G-2:2 A-2:2 "
+             "C-3:6 D-3:2 E-3:4 G-3:4 "
+             "D-3:12 C-3:2 D-3:2");
     } else {
         // Ornamented: glides into the long notes, a late entry, a turn.
         line(w, CH_MELODY, 0, LEAD,
-            "E-3:6 D-3:2 C-3:4 B-2:2 C-3:2 "
-            "C-3:2 ^A-2:10 G-2:2 A-2:2 "
-            "C-3:6 D-3:2 E-3:4 F-3:2 G-3:2 "
-            "E-3:2 ^D-3:10 C-3:2 D-3:2");
+             "E-3:6 D-3:2 C-3:4 B-2:2 C-3:2 "
+             "C-3:2 ^A-2:10 G-2:2 A-2:2 "
+             "C-3:6 D-3:2 E-3:4 F-3:2 G-3:2 "
+             "E-3:2 ^D-3:10 C-3:2 D-3:2");
         // The third bar's first note lays back by two ticks.
         w.replaceEffect(32, CH_MELODY, EFFECT_EXTENDED, extendedParam(EXTENDED_NOTE_DELAY, 2));
     }
@@ -466,10 +464,10 @@ void themeAnswer(PatternWriter& w, bool reprise)
     bassBar(w, 48, E, BASS_EIGHTHS);
 
     line(w, CH_MELODY, 0, LEAD,
-        "E-3:6 D-3:2 C-3:4 B-2:2 C-3:2 "
-        "A-2:6 C-3:2 F-3:4 E-3:2 D-3:2 "
-        "D-3:4 E-3:2 D-3:2 B-2:4 G-2:4 "
-        "G#2:2 B-2:2 E-3:10 r:2");
+         "E-3:6 D-3:2 C-3:4 B-2:2 C-3:2 "
+         "A-2:6 C-3:2 F-3:4 E-3:2 D-3:2 "
+         "D-3:4 E-3:2 D-3:2 B-2:4 G-2:4 "
+         "G#2:2 B-2:2 E-3:10 r:2");
     if (reprise) {
         // A scoop into the high F: it starts flat and bends up in two steps.
         w.replaceEffect(24, CH_MELODY, EFFECT_EXTENDED, extendedParam(EXTENDED_FINE_SLIDE_DOWN, 2));
@@ -495,10 +493,10 @@ void variation(PatternWriter& w)
     bassBar(w, 48, AM, BASS_GLIDE);
 
     line(w, CH_MELODY, 0, LEAD,
-        "F-3:3 E-3:3 F-3:2 A-3:6 G-3:2 "
-        "G-3:8 F-3:2 E-3:2 D-3:4 "
-        "E-3:3 D-3:3 E-3:2 G-3:4 A-3:2 B-3:2 "
-        "A-3:12 G-3:2 E-3:2");
+         "F-3:3 E-3:3 F-3:2 A-3:6 G-3:2 "
+         "G-3:8 F-3:2 E-3:2 D-3:4 "
+         "E-3:3 D-3:3 E-3:2 G-3:4 A-3:2 B-3:2 "
+         "A-3:12 G-3:2 E-3:2");
     // The climax note scoops up from just below.
     w.replaceEffect(48, CH_MELODY, EFFECT_EXTENDED, extendedParam(EXTENDED_FINE_SLIDE_DOWN, 2));
     w.effect(49, CH_MELODY, EFFECT_EXTENDED, extendedParam(EXTENDED_FINE_SLIDE_UP, 1));
@@ -532,10 +530,10 @@ void variationAnswer(PatternWriter& w)
     w.replaceEffect(63, CH_BASS, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 0));
 
     line(w, CH_MELODY, 0, LEAD,
-        "F-3:3 E-3:3 D-3:2 A-2:6 D-3:2 "
-        "E-3:3 D-3:3 E-3:2 B-2:6 E-3:2 "
-        "F-3:3 E-3:3 F-3:2 A-3:4 G-3:2 F-3:2 "
-        "E-3:4 G#2:2 B-2:2 E-3:6 ^D-3:2");
+         "F-3:3 E-3:3 D-3:2 A-2:6 D-3:2 "
+         "E-3:3 D-3:3 E-3:2 B-2:6 E-3:2 "
+         "F-3:3 E-3:3 F-3:2 A-3:4 G-3:2 F-3:2 "
+         "E-3:4 G#2:2 B-2:2 E-3:6 ^D-3:2");
     // The glide at the end of the phrase also fades the lead out.
     w.replaceEffect(63, CH_MELODY, EFFECT_TONE_PORTAMENTO_VOLUME_SLIDE, 0x06);
 
@@ -543,7 +541,6 @@ void variationAnswer(PatternWriter& w)
     bellStabs(w, 16, EM);
     bellStabs(w, 32, F);
     bellStabs(w, 48, E);
-
 }
 
 void breakdown(PatternWriter& w)
@@ -553,8 +550,8 @@ void breakdown(PatternWriter& w)
     drums(w, 16, "..o...o...o...oh");
     line(w, CH_BASS, 0, BASS, "A-2:16 F-2:16");
     line(w, CH_MELODY, 0, BELL,
-        "E-3:6 D-3:2 C-3:4 E-3:4 "
-        "A-3:6 G-3:2 F-3:4 C-3:4");
+         "E-3:6 D-3:2 C-3:4 E-3:4 "
+         "A-3:6 G-3:2 F-3:4 C-3:4");
     padChord(w, 0, AM);
     padChord(w, 16, F);
     w.effect(31, CH_MELODY, EFFECT_EXTENDED, extendedParam(EXTENDED_PATTERN_LOOP, 1));
@@ -582,9 +579,9 @@ void ending(PatternWriter& w)
     bassBar(w, 0, F, BASS_DRIVE);
     line(w, CH_BASS, 16, BASS, "G-2:4 G-2:4 G-2:4 D-3:4 A-2:16");
     line(w, CH_MELODY, 0, LEAD,
-        "C-3:6 A-2:2 C-3:4 F-3:4 "
-        "D-3:6 B-2:2 D-3:4 G-3:4 "
-        "A-3:14 r:2");
+         "C-3:6 A-2:2 C-3:4 F-3:4 "
+         "D-3:6 B-2:2 D-3:4 G-3:4 "
+         "A-3:14 r:2");
     padChord(w, 0, F);
     padChord(w, 16, G);
     w.note(32, CH_HARMONY, "C-3", INSTR_PAD);
@@ -611,7 +608,19 @@ void ending(PatternWriter& w)
 
 void composeScore(SongScore& score)
 {
-    enum { P_INTRO1, P_INTRO2, P_THEME, P_ANSWER, P_VARIATION, P_VARIATION2, P_BREAK, P_REPRISE, P_REPRISE2, P_ENDING, P_COUNT };
+    enum {
+        P_INTRO1,
+        P_INTRO2,
+        P_THEME,
+        P_ANSWER,
+        P_VARIATION,
+        P_VARIATION2,
+        P_BREAK,
+        P_REPRISE,
+        P_REPRISE2,
+        P_ENDING,
+        P_COUNT
+    };
     score.patterns.assign(P_COUNT, SongPattern{});
     {
         PatternWriter w(score.patterns[P_INTRO1]);
@@ -653,6 +662,6 @@ void composeScore(SongScore& score)
         PatternWriter w(score.patterns[P_ENDING]);
         ending(w);
     }
-    score.orders = {P_INTRO1, P_INTRO2, P_THEME, P_ANSWER, P_VARIATION, P_VARIATION2, P_BREAK, P_REPRISE,
-        P_REPRISE2, P_ENDING};
+    score.orders = {P_INTRO1,     P_INTRO2, P_THEME,   P_ANSWER,   P_VARIATION,
+                    P_VARIATION2, P_BREAK,  P_REPRISE, P_REPRISE2, P_ENDING};
 }

@@ -4,18 +4,36 @@
 #include <algorithm>
 #include <cmath>
 
-Color operator+(Color a, Color b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Color operator-(Color a, Color b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
-Color operator*(Color a, float k) { return {a.r * k, a.g * k, a.b * k}; }
-Color operator*(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
+Color operator+(Color a, Color b)
+{
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+Color operator-(Color a, Color b)
+{
+    return {a.r - b.r, a.g - b.g, a.b - b.b};
+}
+Color operator*(Color a, float k)
+{
+    return {a.r * k, a.g * k, a.b * k};
+}
+Color operator*(Color a, Color b)
+{
+    return {a.r * b.r, a.g * b.g, a.b * b.b};
+}
 
 Color hex(uint32_t rgb)
 {
     return {float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f, float(rgb & 0xFF) / 255.0f};
 }
 
-Color mix(Color a, Color b, float t) { return a + (b - a) * t; }
-float luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+Color mix(Color a, Color b, float t)
+{
+    return a + (b - a) * t;
+}
+float luma(Color c)
+{
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
 
 Color gradient(const std::vector<ColorStop>& stops, float t)
 {
@@ -31,7 +49,10 @@ Color gradient(const std::vector<ColorStop>& stops, float t)
     return stops.back().color;
 }
 
-float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
+float clamp01(float x)
+{
+    return std::clamp(x, 0.0f, 1.0f);
+}
 
 float smoothstep(float edge0, float edge1, float x)
 {

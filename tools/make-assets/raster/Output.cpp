@@ -12,7 +12,10 @@
 
 Output::Output(const std::string& directory) : _directory(directory) {}
 
-std::string Output::path(const std::string& relative) const { return _directory + "/" + relative; }
+std::string Output::path(const std::string& relative) const
+{
+    return _directory + "/" + relative;
+}
 
 void Output::writePng(const std::string& relative, const Canvas& canvas) const
 {

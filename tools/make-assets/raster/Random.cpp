@@ -12,7 +12,10 @@ uint64_t Random::next()
     return z ^ (z >> 31);
 }
 
-float Random::uniform() { return float(next() >> 40) / float(1ull << 24); }
+float Random::uniform()
+{
+    return float(next() >> 40) / float(1ull << 24);
+}
 
 namespace {
 
@@ -29,7 +32,10 @@ struct Vec {
     float x, y;
 };
 
-float fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+float fade(float t)
+{
+    return t * t * t * (t * (t * 6 - 15) + 10);
+}
 
 }  // namespace
 
@@ -65,8 +71,8 @@ float fractalNoise(float x, float y, uint32_t seed, int octaves)
     const float c = 0.8f, s = 0.6f;
     float sum = 0, weight = 0, amplitude = 1, scale = 1;
     for (int i = 0; i < octaves; ++i) {
-        sum += amplitude * smoothNoise(x * scale + 17.31f * float(i), y * scale + 9.71f * float(i),
-                                      seed + uint32_t(i) * 101u);
+        sum += amplitude
+               * smoothNoise(x * scale + 17.31f * float(i), y * scale + 9.71f * float(i), seed + uint32_t(i) * 101u);
         const float turnedX = c * x - s * y, turnedY = s * x + c * y;
         x = turnedX;
         y = turnedY;

@@ -6,11 +6,26 @@
 #include <limits>
 #include <memory>
 
-Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-Vec2 operator*(Vec2 a, float k) { return {a.x * k, a.y * k}; }
-float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-float length(Vec2 a) { return std::sqrt(dot(a, a)); }
+Vec2 operator+(Vec2 a, Vec2 b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+Vec2 operator-(Vec2 a, Vec2 b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+Vec2 operator*(Vec2 a, float k)
+{
+    return {a.x * k, a.y * k};
+}
+float dot(Vec2 a, Vec2 b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+float length(Vec2 a)
+{
+    return std::sqrt(dot(a, a));
+}
 
 Vec2 normalized(Vec2 a)
 {
@@ -18,8 +33,14 @@ Vec2 normalized(Vec2 a)
     return l > 0 ? a * (1 / l) : Vec2{0, 0};
 }
 
-Vec2 lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+Vec2 lerp(Vec2 a, Vec2 b, float t)
+{
+    return a + (b - a) * t;
+}
+float lerp(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
 
 Vec2 rotated(Vec2 a, float angle)
 {
@@ -45,8 +66,8 @@ Box grown(const Box& a, float margin)
 Vec2 Shape::gradient(Vec2 p) const
 {
     const float h = 0.5f;
-    return normalized({distance({p.x + h, p.y}) - distance({p.x - h, p.y}),
-                       distance({p.x, p.y + h}) - distance({p.x, p.y - h})});
+    return normalized(
+        {distance({p.x + h, p.y}) - distance({p.x - h, p.y}), distance({p.x, p.y + h}) - distance({p.x, p.y - h})});
 }
 
 namespace {
@@ -60,7 +81,10 @@ Box pointsBox(const std::vector<Vec2>& points, float margin)
     return grown(b, margin);
 }
 
-float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+float cross(Vec2 a, Vec2 b)
+{
+    return a.x * b.y - a.y * b.x;
+}
 
 // Segment a-b with round ends of radius ra at a and rb at b.
 float unevenCapsule(Vec2 p, Vec2 a, Vec2 b, float ra, float rb)
@@ -122,8 +146,7 @@ Shape box(Vec2 centre, Vec2 half, float radius, float angle)
                 const Vec2 outside{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
                 return length(outside) + std::min(std::max(q.x, q.y), 0.0f) - radius;
             },
-            angle == 0 ? Box{centre.x - half.x - 1, centre.y - half.y - 1, centre.x + half.x + 1,
-                             centre.y + half.y + 1}
+            angle == 0 ? Box{centre.x - half.x - 1, centre.y - half.y - 1, centre.x + half.x + 1, centre.y + half.y + 1}
                        : grown(Box{centre.x, centre.y, centre.x, centre.y}, reach)};
 }
 
@@ -139,7 +162,10 @@ Shape capsule(Vec2 a, Vec2 b, float ra, float rb)
     return {[=](Vec2 p) { return unevenCapsule(p, a, b, ra, rb); }, grown(bounds, r + 1)};
 }
 
-Shape capsule(Vec2 a, Vec2 b, float r) { return capsule(a, b, r, r); }
+Shape capsule(Vec2 a, Vec2 b, float r)
+{
+    return capsule(a, b, r, r);
+}
 
 Shape polygon(const std::vector<Vec2>& points)
 {
@@ -156,7 +182,7 @@ Shape polygon(const std::vector<Vec2>& points)
                     const float t = ee > 0 ? std::clamp(dot(w, e) / ee, 0.0f, 1.0f) : 0.0f;
                     const Vec2 b = w - e * t;
                     best = std::min(best, dot(b, b));
-                    const bool c1 = p.y >= pts[i].y, c2 = p.y < pts[j].y, c3 = e.x * w.y > e.y * w.x;
+                    const bool c1 = p.y >= pts[i].y, c2 = p.y<pts[j].y, c3 = e.x * w.y> e.y * w.x;
                     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) {
                         sign = -sign;
                     }
@@ -188,8 +214,7 @@ Shape stroke(const std::vector<Vec2>& points, const std::vector<float>& radii)
         const float r = std::max(radii[i], radii[i + 1]);
         widest = std::max(widest, r);
         const Box b = grown(boxUnion(Box{points[i].x, points[i].y, points[i].x, points[i].y},
-                                     Box{points[i + 1].x, points[i + 1].y, points[i + 1].x,
-                                         points[i + 1].y}),
+                                     Box{points[i + 1].x, points[i + 1].y, points[i + 1].x, points[i + 1].y}),
                             r);
         segments->push_back({points[i], points[i + 1], radii[i], radii[i + 1], b});
     }
@@ -282,16 +307,13 @@ Shape moved(const Shape& a, Vec2 by)
 
 Shape turned(const Shape& a, Vec2 pivot, float angle)
 {
-    const Vec2 corners[4] = {{a.bounds.x0, a.bounds.y0},
-                             {a.bounds.x1, a.bounds.y0},
-                             {a.bounds.x0, a.bounds.y1},
-                             {a.bounds.x1, a.bounds.y1}};
+    const Vec2 corners[4] = {
+        {a.bounds.x0, a.bounds.y0}, {a.bounds.x1, a.bounds.y0}, {a.bounds.x0, a.bounds.y1}, {a.bounds.x1, a.bounds.y1}};
     std::vector<Vec2> turnedCorners;
     for (const Vec2& c : corners) {
         turnedCorners.push_back(pivot + rotated(c - pivot, angle));
     }
-    return {[a, pivot, angle](Vec2 p) { return a(pivot + rotated(p - pivot, -angle)); },
-            pointsBox(turnedCorners, 0)};
+    return {[a, pivot, angle](Vec2 p) { return a(pivot + rotated(p - pivot, -angle)); }, pointsBox(turnedCorners, 0)};
 }
 
 Shape scaled(const Shape& a, Vec2 pivot, float k)
@@ -304,7 +326,9 @@ Shape scaled(const Shape& a, Vec2 pivot, float k)
 
 Shape mirrored(const Shape& a, float axis)
 {
-    return {[a, axis](Vec2 p) { return a({2 * axis - p.x, p.y}); },
+    return {[a, axis](Vec2 p) {
+                return a({2 * axis - p.x, p.y});
+            },
             Box{2 * axis - a.bounds.x1, a.bounds.y0, 2 * axis - a.bounds.x0, a.bounds.y1}};
 }
 
