@@ -5,6 +5,7 @@
 // Effects change the track and song state only; the track mixing alone writes
 // the output. Their trace lines and warnings are the player's: they carry its
 // name and debug level and come from its handleEffect entry.
+#include "audio/FixedPoint.h"
 #include "audio/ModEffectNumbers.h"
 #include "audio/ModPlayer.h"
 #include "audio/ModTables.h"
@@ -140,9 +141,10 @@ void setVibrato(Track& tk, int xy)
         tk.vibratoDepth = paramY(xy);
 }
 
+// In steps of 256 bytes.
 void sampleOffset(Track& tk, int xy)
 {
-    tk.position = static_cast<std::uint32_t>(xy) << 20;  // xy * 256 bytes
+    tk.position = toFixed(static_cast<std::uint32_t>(xy) * 256u);
 }
 
 void positionJump(SongState& song, int xy)

@@ -18,6 +18,8 @@ constexpr int PATTERN_BYTES = ROWS_PER_PATTERN * ROW_BYTES;
 constexpr int SAMPLE_HEADER_BYTES = 30;
 constexpr int SONG_LENGTH_OFFSET = 20 + NUM_SAMPLES * SAMPLE_HEADER_BYTES;      // 950
 constexpr int PATTERN_DATA_OFFSET = SONG_LENGTH_OFFSET + 2 + NUM_PATTERNS + 4;  // 1084
+// A repeat length of this or less: the sample does not loop.
+constexpr std::uint32_t NO_LOOP_REPEAT_LEN = 2;
 
 struct SampleInfo {
     char name[23];  // 22 characters from the file and a NUL
@@ -27,7 +29,7 @@ struct SampleInfo {
     std::uint8_t finetune;  // the raw file byte; only its low nibble selects a period row
     std::uint8_t volume;    // default volume, 0..64
     std::uint32_t repeatPos;
-    std::uint32_t repeatLen;  // 2 or less: the sample does not loop
+    std::uint32_t repeatLen;  // NO_LOOP_REPEAT_LEN or less: the sample does not loop
     std::int8_t* data;        // len signed bytes, or null
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "audio/FixedPoint.h"
 #include "audio/ModEffectNumbers.h"
 #include "audio/ModTables.h"
 #include "audio/TrackMixer.h"
@@ -373,18 +374,17 @@ void ModPlayer::mixTracks(std::int8_t* buffer, int count)
         // No bytes (length 0, or no memory for them): nothing to play, loop or not.
         if (sample.data == nullptr || tk.rate <= 0)
             continue;
-        const std::uint32_t step = static_cast<std::uint32_t>((static_cast<std::uint64_t>(tk.rate) * 4096u)
-                                                              / frequency);
+        const std::uint32_t step = fixedStep(static_cast<std::uint32_t>(tk.rate), frequency);
         if (step == 0)
             continue;
-        const std::uint32_t length = sample.len * 4096u;
-        const std::uint32_t loopStart = sample.repeatPos * 4096u;
-        const std::uint32_t loopLength = sample.repeatLen * 4096u;
+        const std::uint32_t length = toFixed(sample.len);
+        const std::uint32_t loopStart = toFixed(sample.repeatPos);
+        const std::uint32_t loopLength = toFixed(sample.repeatLen);
         const std::uint32_t loopEnd = loopStart + loopLength;
         std::uint32_t pos = tk.position;
         std::int8_t* out = buffer;
         int remaining = count;
-        if (loopLength <= 8192) {
+        if (sample.repeatLen <= NO_LOOP_REPEAT_LEN) {
             if (pos < length) {
                 std::uint32_t n = (length - pos - 1) / step + 1;
                 if (n > static_cast<std::uint32_t>(remaining))

@@ -21,7 +21,7 @@ class File;
 struct Track {
     const SampleInfo* sample;  // null before the first sample number
     std::uint8_t volume;       // 0..64
-    std::uint32_t position;    // 20.12
+    std::uint32_t position;    // 20.12 (FixedPoint.h)
     std::int32_t rate;         // Hz
     std::uint16_t period;
     std::uint16_t periodIndex;  // finetune row * 36 + note
