@@ -1,6 +1,6 @@
-// The module record of the 31-sample, four-channel MOD layout, as the loader
-// (ModPlayer::load) fills it and ModWriter writes it. Plain data: a cleared
-// record is all zero bytes; whoever fills it owns the buffers it points to.
+// The module record of the 31-sample, four-channel MOD layout, as ModLoader
+// fills it and ModWriter writes it. Plain data: a cleared record is all zero
+// bytes; whoever fills it owns the buffers it points to.
 #ifndef QB_AUDIO_MODINFO_H
 #define QB_AUDIO_MODINFO_H
 
