@@ -20,6 +20,14 @@ constexpr int SONG_LENGTH_OFFSET = 20 + NUM_SAMPLES * SAMPLE_HEADER_BYTES;      
 constexpr int PATTERN_DATA_OFFSET = SONG_LENGTH_OFFSET + 2 + NUM_PATTERNS + 4;  // 1084
 // A repeat length of this or less: the sample does not loop.
 constexpr std::uint32_t NO_LOOP_REPEAT_LEN = 2;
+// The largest module the layout describes: the fixed part, the pattern block
+// up to pattern 255 (an order entry is a byte, and the block holds every
+// pattern up to the highest entry) and 31 samples of 65535 words. A longer
+// file cannot be a module.
+constexpr int MAX_PATTERN_BLOCK = 256;
+constexpr std::uint32_t MAX_SAMPLE_LEN = 65535 * 2;
+constexpr std::int64_t MAX_MODULE_BYTES = PATTERN_DATA_OFFSET + std::int64_t(MAX_PATTERN_BLOCK) * PATTERN_BYTES
+                                          + std::int64_t(NUM_SAMPLES) * MAX_SAMPLE_LEN;  // 4326398
 
 struct SampleInfo {
     char name[23];  // 22 characters from the file and a NUL

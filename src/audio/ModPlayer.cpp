@@ -125,7 +125,13 @@ bool ModPlayer::checkMusicFile(const MyString& fileName, File& file, std::int64_
         warning("Can't play music file %s: %s", fileName, problem);
         return false;
     }
+    // Bounded, so that a file that is no module is not read into memory.
     size = file.getSize();
+    if (size > MAX_MODULE_BYTES) {
+        warning("Can't play music file %s: it is too large to be a module (%d bytes, the layout holds at most %d)",
+                fileName, MyString(size), MyString(MAX_MODULE_BYTES));
+        return false;
+    }
     return true;
 }
 

@@ -73,9 +73,9 @@ public:
 
     // Reads the music file, loads it and starts it. Warns and leaves the
     // music off when the file is missing, not a regular file, cannot be
-    // opened, is shorter than its header or broken; warns of pattern or
-    // sample bytes missing at its end (they play as silence). Does nothing
-    // while playing.
+    // opened, is too large to be a module, is shorter than its header or
+    // broken; warns of pattern or sample bytes missing at its end (they play
+    // as silence). Does nothing while playing.
     void play(const MyString& fileName);
     // Removes the hook and frees the module.
     void stop();
@@ -116,7 +116,7 @@ public:
 private:
     // The steps of play; their warnings carry play's name.
     // Opens the file and gives its size; false (after a warning) when it is
-    // missing, no regular file or cannot be opened.
+    // missing, no regular file, cannot be opened or is too large.
     bool checkMusicFile(const MyString& fileName, File& file, std::int64_t& size);
     // Reads the whole file and closes it; readWhole is false when it ran short.
     bool readMusicFile(const MyString& fileName, File& file, std::int64_t size, std::vector<std::uint8_t>& bytes,

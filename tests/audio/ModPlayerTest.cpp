@@ -1,6 +1,7 @@
 // ModPlayer's play, start and stop: the music file checked, read, loaded and
 // started, each kind of file that cannot be played or plays short named in
 // its own warning, and the player's states.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,13 +17,13 @@
 
 namespace {
 
-enum class MusicFile { absent, module, directory, pipe };
+enum class MusicFile { absent, module, zeros, directory, pipe };
 
 struct MusicFileCase {
     std::string name;
     MusicFile kind;
-    std::int64_t size;                  // module: the bytes of its image kept, all when negative
-    void (*edit)(ModBuilder&);          // module: on twoPatternsOneSample; null: none
+    std::int64_t size;          // module: the bytes of its image kept; zeros: the length of a file of zero bytes
+    void (*edit)(ModBuilder&);  // module: on twoPatternsOneSample; null: none
     std::vector<std::string> warnings;  // each after "play: "
     bool plays;
 };
@@ -30,6 +31,16 @@ struct MusicFileCase {
 using case_rows::operator<<;
 
 class MusicFiles : public testing::TestWithParam<MusicFileCase> {};
+
+// A file of zeros of any length without writing it: the blocks are never
+// allocated.
+void sparseFile(const std::string& path, std::int64_t size)
+{
+    const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(0, ftruncate(fd, static_cast<off_t>(size)));
+    close(fd);
+}
 
 TEST_P(MusicFiles, AreDescribedOnceAtLoadTime)
 {
@@ -48,6 +59,7 @@ TEST_P(MusicFiles, AreDescribedOnceAtLoadTime)
         writeBytes(h.dir, "test.mod", bytes);
         break;
     }
+    case MusicFile::zeros: sparseFile(h.dir.file("test.mod"), c.size); break;
     case MusicFile::directory: h.dir.make_dir("test.mod"); break;
     case MusicFile::pipe: fifo.reset(new StuckFifo(h.dir.file("test.mod"))); break;
     }
@@ -67,11 +79,18 @@ TEST_P(MusicFiles, AreDescribedOnceAtLoadTime)
     }
 }
 
+const char* const kTooLarge = "Can't play music file test.mod: it is too large to be a module (";
+
 // clang-format off
 const MusicFileCase kMusicFiles[] = {
     {"absent", MusicFile::absent, 0, nullptr, {"Can't find music file test.mod"}, false},
     {"directory", MusicFile::directory, 0, nullptr, {"Can't play music file test.mod: it is a directory"}, false},
     {"pipe", MusicFile::pipe, 0, nullptr, {"Can't play music file test.mod: it is not a regular file"}, false},
+    {"three_gib", MusicFile::zeros, 3LL << 30, nullptr,
+     {kTooLarge + std::string("3221225472 bytes, the layout holds at most 4326398)")}, false},
+    {"one_byte_larger_than_the_largest_module", MusicFile::zeros, 4326399, nullptr,
+     {kTooLarge + std::string("4326399 bytes, the layout holds at most 4326398)")}, false},
+    {"as_large_as_the_largest_module", MusicFile::zeros, 4326398, nullptr, {}, true},
     {"empty", MusicFile::module, 0, nullptr,
      {"Can't play music file test.mod: it holds 0 of the 1084 header bytes"}, false},
     {"header_one_byte_short", MusicFile::module, 1083, nullptr,
