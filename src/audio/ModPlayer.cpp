@@ -169,6 +169,10 @@ bool ModPlayer::reportLoad(const MyString& fileName, const ModLoad& result, std:
         warning("Music file %s ends %d bytes early; they play as silence", fileName, MyString(result.missingBytes));
     else if (!readWhole)
         warning("Music file %s could not be read to its end; the rest plays as silence", fileName);
+    // The end test after the first tick already finds the song position at
+    // the song length: only that first moment of row 0 sounds.
+    if (_modInfo.numPatterns == 0)
+        warning("Music file %s has a song length of 0; it stops at its first row", fileName);
     return true;
 }
 

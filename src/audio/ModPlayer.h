@@ -75,7 +75,7 @@ public:
     // music off when the file is missing, not a regular file, cannot be
     // opened, is too large to be a module, is shorter than its header or
     // broken; warns of pattern or sample bytes missing at its end (they play
-    // as silence). Does nothing while playing.
+    // as silence) and of a song length of 0. Does nothing while playing.
     void play(const MyString& fileName);
     // Removes the hook and frees the module.
     void stop();

@@ -90,7 +90,8 @@ const MusicFileCase kMusicFiles[] = {
      {kTooLarge + std::string("3221225472 bytes, the layout holds at most 4326398)")}, false},
     {"one_byte_larger_than_the_largest_module", MusicFile::zeros, 4326399, nullptr,
      {kTooLarge + std::string("4326399 bytes, the layout holds at most 4326398)")}, false},
-    {"as_large_as_the_largest_module", MusicFile::zeros, 4326398, nullptr, {}, true},
+    {"as_large_as_the_largest_module", MusicFile::zeros, 4326398, nullptr,
+     {"Music file test.mod has a song length of 0; it stops at its first row"}, true},
     {"empty", MusicFile::module, 0, nullptr,
      {"Can't play music file test.mod: it holds 0 of the 1084 header bytes"}, false},
     {"header_one_byte_short", MusicFile::module, 1083, nullptr,
@@ -99,6 +100,11 @@ const MusicFileCase kMusicFiles[] = {
      {"Can't play music file test.mod: broken condition \"_modInfo.numPatterns < NUM_PATTERNS\""}, false},
     {"ends_early", MusicFile::module, 1084 + 1500, nullptr,
      {"Music file test.mod ends 1548 bytes early; they play as silence"}, true},
+    {"song_length_0", MusicFile::module, -1, [](ModBuilder& m) { m.songLength = 0; },
+     {"Music file test.mod has a song length of 0; it stops at its first row"}, true},
+    {"ends_early_with_song_length_0", MusicFile::module, 4000, [](ModBuilder& m) { m.songLength = 0; },
+     {"Music file test.mod ends 132 bytes early; they play as silence",
+      "Music file test.mod has a song length of 0; it stops at its first row"}, true},
     {"whole", MusicFile::module, -1, nullptr, {}, true},
 };
 // clang-format on
@@ -135,7 +141,8 @@ TEST(ModPlayerFiles, FileThatCannotBeOpenedIsSaidSo)
 }
 
 // The kernel's attribute files report a page as their size and deliver a few
-// bytes: a regular file that reads short of its size. The rest is zeros.
+// bytes: a regular file that reads short of its size. The rest is zeros, a
+// module of song length 0.
 TEST(ModPlayerFiles, FileThatReadsShortOfItsSizeIsSaidSo)
 {
     const std::string directory = "/sys/devices/system/cpu";
@@ -149,7 +156,9 @@ TEST(ModPlayerFiles, FileThatReadsShortOfItsSizeIsSaidSo)
     testing::internal::CaptureStderr();
     player.play("online");
     EXPECT_EQ("** Warning: ModPlayer(ModPlayer)::play: Music file online could not be read to its end; "
-              "the rest plays as silence\n",
+              "the rest plays as silence\n"
+              "** Warning: ModPlayer(ModPlayer)::play: Music file online has a song length of 0; "
+              "it stops at its first row\n",
               testing::internal::GetCapturedStderr());
     EXPECT_TRUE(player.playing());
     player.stop();
