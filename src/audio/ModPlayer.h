@@ -114,7 +114,8 @@ public:
     int tickSamplesLeft() const { return _song.tickSamplesLeft; }
 
 private:
-    // The steps of play; their warnings carry play's name.
+    // The steps of play, untraced: their warnings carry play's name.
+    //
     // Opens the file and gives its size; false (after a warning) when it is
     // missing, no regular file, cannot be opened or is too large.
     bool checkMusicFile(const MyString& fileName, File& file, std::int64_t& size);
