@@ -6,6 +6,8 @@
 #include <cstring>
 #include <exception>
 
+#include "audio/FixedPoint.h"
+
 Mixer::Mixer(AudioProperties* audio)
     : Abortable("mixer"), _mutex(nullptr), _audio(audio), _voices(), _premixHook(nullptr), _premixData(nullptr)
 {
@@ -66,7 +68,7 @@ void Mixer::play(Sample sample, std::uint16_t frequency, std::uint8_t volume)
         voice.volume = volume;
         voice.sample = sample;
         voice.position = 0;
-        voice.step = (static_cast<std::uint32_t>(frequency) * 4096u) / AudioProperties::FREQUENCY;
+        voice.step = fixedStep(frequency, AudioProperties::FREQUENCY);
         break;
     }
     unlock();
@@ -98,14 +100,14 @@ void Mixer::setPremixHook(PremixHook hook, void* userData)
 int Mixer::sampleAt(const Sample& sample, std::uint32_t position)
 {
     const int last = static_cast<int>(sample.length) - 1;
-    int i = static_cast<int>(position) >> 12;
-    const int fraction = static_cast<int>(position & 4095);
+    int i = fixedByteSigned(position);
+    const int fraction = static_cast<int>(fixedFraction(position));
     int next = i + 1;
     i = i < 0 ? 0 : (i > last ? last : i);
     next = next < 0 ? 0 : (next > last ? last : next);
     const int a = sample.data[i];
     const int b = sample.data[next];
-    return a + (((b - a) * fraction) >> 12);
+    return a + (((b - a) * fraction) >> FIXED_SHIFT);
 }
 
 void Mixer::audioCallback(void* userData, Uint8* buffer, int length)
@@ -139,7 +141,7 @@ void Mixer::fill(std::int8_t* buffer, int length)
         if (!voice.active)
             continue;
         for (int j = 0; j < length; ++j) {
-            if ((voice.position >> 12) >= voice.sample.length - 1) {
+            if (fixedByte(voice.position) >= voice.sample.length - 1) {
                 voice.active = false;
                 break;
             }

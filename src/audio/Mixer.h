@@ -1,7 +1,7 @@
 // Mixer: the only client of the audio output. For every output buffer it
 // clears the buffer, lets the premix hook (the module player) write into it,
 // then adds its four one-shot sample voices. Positions and steps are 20.12
-// fixed point (upper 20 bits a byte index, lower 12 bits a fraction).
+// fixed point (FixedPoint.h).
 //
 // Threads: audioCallback runs on the audio thread with _mutex held for the
 // whole pass, the hook included; play, stopAll and setPremixHook run on any
@@ -48,7 +48,7 @@ public:
 
     // Starts a sample on a voice: a voice that already plays these bytes
     // restarts at 0 (keeping its rate and volume), otherwise the first free
-    // voice takes it at (frequency * 4096) / 22050 per output sample. Dropped
+    // voice takes it at fixedStep(frequency, 22050) per output sample. Dropped
     // when no voice is free, or when the sample has no bytes.
     void play(Sample sample, std::uint16_t frequency, std::uint8_t volume);
     void stopAll();

@@ -1,10 +1,11 @@
 // The effects of the module player: what each effect of a note does on the
 // first tick of its row and on the later ticks, one switch per phase and one
-// small function per effect, given the song state and the track it works on.
+// small function per effect, given what it works on (EffectContext).
 // Audio thread, inside the mixer's callback with the mixer's mutex held.
 // Effects change the track and song state only; the track mixing alone writes
 // the output. Their trace lines and warnings are the player's: they carry its
 // name and debug level and come from its handleEffect entry.
+#include "audio/FixedPoint.h"
 #include "audio/ModEffectNumbers.h"
 #include "audio/ModPlayer.h"
 #include "audio/ModTables.h"
@@ -50,36 +51,51 @@ void slideDown(Track& tk, int amount)
     setPeriod(tk, p > MAX_PERIOD ? MAX_PERIOD : p);
 }
 
-void arpeggio(const SongState& song, Track& tk, int xy)
+// What an effect works on: the player, whose name, debug level and traced
+// entry its trace lines and warnings carry, the song state, the track and
+// the track's index (for the trace lines).
+struct EffectContext {
+    const Abortable& player;
+    SongState& song;
+    Track& tk;
+    int t;
+
+    int xy() const { return tk.effect & 0xFF; }
+    bool tracing() const { return player.debug_level() > 0; }
+};
+
+void arpeggio(const EffectContext& c)
 {
+    const int xy = c.xy();
     if (xy == 0)
         return;
-    int index = tk.periodIndex;
-    switch (song.currentTick & 3) {
+    int index = c.tk.periodIndex;
+    switch (c.song.currentTick & 3) {
     case 1: index += paramX(xy); break;
     case 2: index += paramY(xy); break;
-    default: setRate(tk, tk.period); return;
+    default: setRate(c.tk, c.tk.period); return;
     }
     // Past the end of a finetune row the next row is read, as the format's
     // players do; past the whole table the last period stands.
     if (index >= PERIOD_TABLE_SIZE)
         index = PERIOD_TABLE_SIZE - 1;
-    setRate(tk, periodTable[index]);
+    setRate(c.tk, periodTable[index]);
 }
 
 // The trace lines keep the names these steps had as the player's own methods.
-void applyVolumeSlide(const Abortable& player, Track& tk, int t, int delta)
+void applyVolumeSlide(const EffectContext& c, int delta)
 {
-    if (player.debug_level() > 0)
-        player.trace("ModPlayer::applyVolumeSlide(%d, %d)", MyString(t), MyString(delta));
-    const int volume = tk.volume + delta;
-    tk.volume = static_cast<std::uint8_t>(volume < 0 ? 0 : (volume > 64 ? 64 : volume));
+    if (c.tracing())
+        c.player.trace("ModPlayer::applyVolumeSlide(%d, %d)", MyString(c.t), MyString(delta));
+    const int volume = c.tk.volume + delta;
+    c.tk.volume = static_cast<std::uint8_t>(volume < 0 ? 0 : (volume > 64 ? 64 : volume));
 }
 
-void applyVibrato(const Abortable& player, Track& tk, int t)
+void applyVibrato(const EffectContext& c)
 {
-    if (player.debug_level() > 0)
-        player.trace("ModPlayer::applyVibrato(%d)", MyString(t));
+    if (c.tracing())
+        c.player.trace("ModPlayer::applyVibrato(%d)", MyString(c.t));
+    Track& tk = c.tk;
     // Positions 0..63 only: the position restarts at 0 rather than wrapping.
     const int delta = (tk.vibratoDepth * vibratoTable[tk.vibratoPos]) / 128;
     const int p = tk.period + delta;
@@ -90,10 +106,11 @@ void applyVibrato(const Abortable& player, Track& tk, int t)
         tk.vibratoPos = 0;
 }
 
-void applyPortamento(const Abortable& player, Track& tk, int t)
+void applyPortamento(const EffectContext& c)
 {
-    if (player.debug_level() > 0)
-        player.trace("ModPlayer::applyPortamento(%d)", MyString(t));
+    if (c.tracing())
+        c.player.trace("ModPlayer::applyPortamento(%d)", MyString(c.t));
+    Track& tk = c.tk;
     const int period = tk.period;
     if (period < tk.portamentoTarget) {
         const int up = period + tk.portamentoSpeed;
@@ -107,85 +124,88 @@ void applyPortamento(const Abortable& player, Track& tk, int t)
 }
 
 // x up, y down.
-void volumeSlide(const Abortable& player, Track& tk, int t, int xy)
+void volumeSlide(const EffectContext& c)
 {
-    applyVolumeSlide(player, tk, t, paramX(xy) - paramY(xy));
+    applyVolumeSlide(c, paramX(c.xy()) - paramY(c.xy()));
 }
 
-void portamentoAndVolumeSlide(const Abortable& player, Track& tk, int t, int xy)
+void portamentoAndVolumeSlide(const EffectContext& c)
 {
-    applyPortamento(player, tk, t);
-    volumeSlide(player, tk, t, xy);
+    applyPortamento(c);
+    volumeSlide(c);
 }
 
-void vibratoAndVolumeSlide(const Abortable& player, Track& tk, int t, int xy)
+void vibratoAndVolumeSlide(const EffectContext& c)
 {
-    applyVibrato(player, tk, t);
-    volumeSlide(player, tk, t, xy);
+    applyVibrato(c);
+    volumeSlide(c);
 }
 
 // A parameter of 0 keeps the speed of the earlier rows.
-void setPortamentoSpeed(Track& tk, int xy)
+void setPortamentoSpeed(const EffectContext& c)
 {
-    if (xy != 0)
-        tk.portamentoSpeed = xy;
+    if (c.xy() != 0)
+        c.tk.portamentoSpeed = c.xy();
 }
 
 // A nibble of 0 keeps the speed or depth before it.
-void setVibrato(Track& tk, int xy)
+void setVibrato(const EffectContext& c)
 {
-    if (paramX(xy) != 0)
-        tk.vibratoSpeed = paramX(xy);
-    if (paramY(xy) != 0)
-        tk.vibratoDepth = paramY(xy);
+    if (paramX(c.xy()) != 0)
+        c.tk.vibratoSpeed = paramX(c.xy());
+    if (paramY(c.xy()) != 0)
+        c.tk.vibratoDepth = paramY(c.xy());
 }
 
-void sampleOffset(Track& tk, int xy)
+// In steps of 256 bytes.
+void sampleOffset(const EffectContext& c)
 {
-    tk.position = static_cast<std::uint32_t>(xy) << 20;  // xy * 256 bytes
+    c.tk.position = toFixed(static_cast<std::uint32_t>(c.xy()) * 256u);
 }
 
-void positionJump(SongState& song, int xy)
+void positionJump(const EffectContext& c)
 {
     // A position at or past the song length ends the song: the end test
     // after the tick sees it (the song never loops).
-    song.currentPatternOrder = static_cast<std::uint8_t>(xy);
-    song.currentPatternPos = 0;
+    c.song.currentPatternOrder = static_cast<std::uint8_t>(c.xy());
+    c.song.currentPatternPos = 0;
 }
 
-void setVolume(Track& tk, int xy)
+void setVolume(const EffectContext& c)
 {
-    tk.volume = static_cast<std::uint8_t>(xy <= 64 ? xy : 64);
+    c.tk.volume = static_cast<std::uint8_t>(c.xy() <= 64 ? c.xy() : 64);
 }
 
-void patternBreak(const Abortable& player, SongState& song, int xy)
+void patternBreak(const EffectContext& c)
 {
+    SongState& song = c.song;
     // Two decimal digits; a row past the pattern's last is its last.
-    const int row = paramX(xy) * 10 + paramY(xy);
+    const int row = paramX(c.xy()) * 10 + paramY(c.xy());
     song.currentPatternPos = static_cast<std::uint8_t>(row < ROWS_PER_PATTERN ? row : ROWS_PER_PATTERN - 1);
     ++song.currentPatternOrder;
-    if (player.debug_level() > 0)
-        player.trace("_currentPatternPos = %d _currentPatternOrder = %d", MyString(int(song.currentPatternPos)),
-                     MyString(int(song.currentPatternOrder)));
+    if (c.tracing())
+        c.player.trace("_currentPatternPos = %d _currentPatternOrder = %d", MyString(int(song.currentPatternPos)),
+                       MyString(int(song.currentPatternOrder)));
 }
 
-void speedOrTempo(SongState& song, int xy)
+void speedOrTempo(const EffectContext& c)
 {
-    if (xy <= 31)
-        song.songSpeed = static_cast<std::uint8_t>(xy);
+    if (c.xy() <= 31)
+        c.song.songSpeed = static_cast<std::uint8_t>(c.xy());
     else
-        song.songTempo = static_cast<std::uint8_t>(xy);
+        c.song.songTempo = static_cast<std::uint8_t>(c.xy());
 }
 
-void patternLoop(const Abortable& player, SongState& song, int y)
+void patternLoop(const EffectContext& c, int y)
 {
+    SongState& song = c.song;
     if (y == 0) {
         // The row counter already names the row after this one: the loop
         // starts there.
         song.patternLoopPos = song.currentPatternPos | (song.currentPatternOrder << 8);
-        if (player.debug_level() > 0)
-            player.trace("_patternLoopPos=%d/%d", MyString(int(song.currentPatternPos)),
-                         MyString(int(song.currentPatternOrder)));
+        if (c.tracing())
+            c.player.trace("_patternLoopPos=%d/%d", MyString(int(song.currentPatternPos)),
+                           MyString(int(song.currentPatternOrder)));
         return;
     }
     bool jump = true;
@@ -199,144 +219,144 @@ void patternLoop(const Abortable& player, SongState& song, int y)
         song.currentPatternPos = static_cast<std::uint8_t>(song.patternLoopPos & 0xFF);
         song.currentPatternOrder = static_cast<std::uint8_t>((song.patternLoopPos >> 8) & 0xFF);
     }
-    if (player.debug_level() > 0)
-        player.trace("_patternLoopCount=%d", MyString(song.patternLoopCount));
+    if (c.tracing())
+        c.player.trace("_patternLoopCount=%d", MyString(song.patternLoopCount));
 }
 
-void startRetrigger(Track& tk, int y)
+void startRetrigger(const EffectContext& c, int y)
 {
-    tk.retriggerCount = y;
+    c.tk.retriggerCount = y;
 }
 
 // Restarts every y ticks of the row: ticks y, 2y, ... (never for y = 0).
-void retrigger(const Abortable& player, const SongState& song, Track& tk, int y)
+void retrigger(const EffectContext& c, int y)
 {
+    Track& tk = c.tk;
     if (y == 0 || --tk.retriggerCount > 0)
         return;
     tk.position = 0;
     tk.retriggerCount = y;
-    if (player.debug_level() > 0)
-        player.trace("retrigger sample=%d _songSpeed=%d", MyString(y), MyString(int(song.songSpeed)));
+    if (c.tracing())
+        c.player.trace("retrigger sample=%d _songSpeed=%d", MyString(y), MyString(int(c.song.songSpeed)));
 }
 
-void startNoteCut(Track& tk, int y)
+void startNoteCut(const EffectContext& c, int y)
 {
-    tk.cutCount = y;
+    c.tk.cutCount = y;
 }
 
 // For y = 0 the count passes 0 going down: the note is never cut.
-void noteCut(Track& tk)
+void noteCut(const EffectContext& c)
 {
-    if (--tk.cutCount == 0)
-        tk.volume = 0;
+    if (--c.tk.cutCount == 0)
+        c.tk.volume = 0;
 }
 
-void startNoteDelay(Track& tk, int y)
+void startNoteDelay(const EffectContext& c, int y)
 {
-    tk.delayCount = y;
+    c.tk.delayCount = y;
 }
 
-void noteDelay(Track& tk)
+void noteDelay(const EffectContext& c)
 {
-    if (tk.delayCount != 0)
-        --tk.delayCount;
+    if (c.tk.delayCount != 0)
+        --c.tk.delayCount;
 }
 
-void patternDelay(const Abortable& player, SongState& song, int y)
+void patternDelay(const EffectContext& c, int y)
 {
-    song.patternDelay = y;
-    if (player.debug_level() > 0)
-        player.trace("_currentTick=%d delay pattern=%d", MyString(int(song.currentTick)), MyString(y));
+    c.song.patternDelay = y;
+    if (c.tracing())
+        c.player.trace("_currentTick=%d delay pattern=%d", MyString(int(c.song.currentTick)), MyString(y));
 }
 
-// Unhandled effects warn on every tick of their row, the first included.
-void unhandled(const Abortable& player, const Track& tk)
+// The effects and extended effects this player does not play. They warn on
+// every tick of their row, the first included, and change nothing.
+bool unhandled(int effectNum, int x)
 {
-    player.warning("Unhandled effect 0x%X params=0x%X", MyString(tk.effect >> 8), MyString(tk.effect & 0xFF));
+    switch (effectNum) {
+    case EFFECT_TREMOLO:
+    case EFFECT_UNUSED: return true;
+    case EFFECT_EXTENDED:
+        switch (x) {
+        case EXTENDED_GLISSANDO:
+        case EXTENDED_VIBRATO_WAVEFORM:
+        case EXTENDED_SET_FINETUNE:
+        case EXTENDED_TREMOLO_WAVEFORM:
+        case EXTENDED_UNUSED:
+        case EXTENDED_INVERT_LOOP: return true;
+        default: return false;
+        }
+    default: return false;
+    }
 }
 
-void unhandledExtended(const Abortable& player, const Track& tk)
+void warnUnhandled(const EffectContext& c)
 {
-    const int xy = tk.effect & 0xFF;
-    player.warning("Unhandled extended effect 0x%X params=0x%X", MyString(paramX(xy)), MyString(paramY(xy)));
+    const int effectNum = c.tk.effect >> 8;
+    if (effectNum == EFFECT_EXTENDED)
+        c.player.warning("Unhandled extended effect 0x%X params=0x%X", MyString(paramX(c.xy())),
+                         MyString(paramY(c.xy())));
+    else
+        c.player.warning("Unhandled effect 0x%X params=0x%X", MyString(effectNum), MyString(c.xy()));
 }
 
 // clang-format off
-void extendedFirstTick(const Abortable& player, SongState& song, Track& tk, int t)
+void extendedFirstTick(const EffectContext& c)
 {
-    const int xy = tk.effect & 0xFF;
-    const int y = paramY(xy);
-    switch (paramX(xy)) {
-    case EXTENDED_FINE_SLIDE_UP: slideUp(tk, y); return;
-    case EXTENDED_FINE_SLIDE_DOWN: slideDown(tk, y); return;
-    case EXTENDED_PATTERN_LOOP: patternLoop(player, song, y); return;
-    case EXTENDED_RETRIGGER: startRetrigger(tk, y); return;
-    case EXTENDED_FINE_VOLUME_UP: applyVolumeSlide(player, tk, t, y); return;
-    case EXTENDED_FINE_VOLUME_DOWN: applyVolumeSlide(player, tk, t, -y); return;
-    case EXTENDED_NOTE_CUT: startNoteCut(tk, y); return;
-    case EXTENDED_NOTE_DELAY: startNoteDelay(tk, y); return;
-    case EXTENDED_PATTERN_DELAY: patternDelay(player, song, y); return;
-    case EXTENDED_GLISSANDO:
-    case EXTENDED_VIBRATO_WAVEFORM:
-    case EXTENDED_SET_FINETUNE:
-    case EXTENDED_TREMOLO_WAVEFORM:
-    case EXTENDED_UNUSED:
-    case EXTENDED_INVERT_LOOP: unhandledExtended(player, tk); return;
+    const int y = paramY(c.xy());
+    switch (paramX(c.xy())) {
+    case EXTENDED_FINE_SLIDE_UP: slideUp(c.tk, y); return;
+    case EXTENDED_FINE_SLIDE_DOWN: slideDown(c.tk, y); return;
+    case EXTENDED_PATTERN_LOOP: patternLoop(c, y); return;
+    case EXTENDED_RETRIGGER: startRetrigger(c, y); return;
+    case EXTENDED_FINE_VOLUME_UP: applyVolumeSlide(c, y); return;
+    case EXTENDED_FINE_VOLUME_DOWN: applyVolumeSlide(c, -y); return;
+    case EXTENDED_NOTE_CUT: startNoteCut(c, y); return;
+    case EXTENDED_NOTE_DELAY: startNoteDelay(c, y); return;
+    case EXTENDED_PATTERN_DELAY: patternDelay(c, y); return;
     default: return;  // the filter
     }
 }
 
-void extendedLaterTicks(const Abortable& player, const SongState& song, Track& tk)
+void extendedLaterTicks(const EffectContext& c)
 {
-    const int xy = tk.effect & 0xFF;
-    const int y = paramY(xy);
-    switch (paramX(xy)) {
-    case EXTENDED_RETRIGGER: retrigger(player, song, tk, y); return;
-    case EXTENDED_NOTE_CUT: noteCut(tk); return;
-    case EXTENDED_NOTE_DELAY: noteDelay(tk); return;
-    case EXTENDED_GLISSANDO:
-    case EXTENDED_VIBRATO_WAVEFORM:
-    case EXTENDED_SET_FINETUNE:
-    case EXTENDED_TREMOLO_WAVEFORM:
-    case EXTENDED_UNUSED:
-    case EXTENDED_INVERT_LOOP: unhandledExtended(player, tk); return;
+    const int y = paramY(c.xy());
+    switch (paramX(c.xy())) {
+    case EXTENDED_RETRIGGER: retrigger(c, y); return;
+    case EXTENDED_NOTE_CUT: noteCut(c); return;
+    case EXTENDED_NOTE_DELAY: noteDelay(c); return;
     default: return;  // the others work on the first tick only
     }
 }
 
-void firstTick(const Abortable& player, SongState& song, Track& tk, int t)
+void firstTick(const EffectContext& c)
 {
-    const int xy = tk.effect & 0xFF;
-    switch (tk.effect >> 8) {
-    case EFFECT_TONE_PORTAMENTO: setPortamentoSpeed(tk, xy); return;
-    case EFFECT_VIBRATO: setVibrato(tk, xy); return;
-    case EFFECT_TREMOLO:
-    case EFFECT_UNUSED: unhandled(player, tk); return;
-    case EFFECT_SAMPLE_OFFSET: sampleOffset(tk, xy); return;
-    case EFFECT_POSITION_JUMP: positionJump(song, xy); return;
-    case EFFECT_SET_VOLUME: setVolume(tk, xy); return;
-    case EFFECT_PATTERN_BREAK: patternBreak(player, song, xy); return;
-    case EFFECT_EXTENDED: extendedFirstTick(player, song, tk, t); return;
-    case EFFECT_SPEED_OR_TEMPO: speedOrTempo(song, xy); return;
+    switch (c.tk.effect >> 8) {
+    case EFFECT_TONE_PORTAMENTO: setPortamentoSpeed(c); return;
+    case EFFECT_VIBRATO: setVibrato(c); return;
+    case EFFECT_SAMPLE_OFFSET: sampleOffset(c); return;
+    case EFFECT_POSITION_JUMP: positionJump(c); return;
+    case EFFECT_SET_VOLUME: setVolume(c); return;
+    case EFFECT_PATTERN_BREAK: patternBreak(c); return;
+    case EFFECT_EXTENDED: extendedFirstTick(c); return;
+    case EFFECT_SPEED_OR_TEMPO: speedOrTempo(c); return;
     default: return;  // the slides and the arpeggio work on the later ticks only
     }
 }
 
-void laterTicks(const Abortable& player, SongState& song, Track& tk, int t)
+void laterTicks(const EffectContext& c)
 {
-    const int xy = tk.effect & 0xFF;
-    switch (tk.effect >> 8) {
-    case EFFECT_ARPEGGIO: arpeggio(song, tk, xy); return;
-    case EFFECT_SLIDE_UP: slideUp(tk, xy); return;
-    case EFFECT_SLIDE_DOWN: slideDown(tk, xy); return;
-    case EFFECT_TONE_PORTAMENTO: applyPortamento(player, tk, t); return;
-    case EFFECT_VIBRATO: applyVibrato(player, tk, t); return;
-    case EFFECT_TONE_PORTAMENTO_VOLUME_SLIDE: portamentoAndVolumeSlide(player, tk, t, xy); return;
-    case EFFECT_VIBRATO_VOLUME_SLIDE: vibratoAndVolumeSlide(player, tk, t, xy); return;
-    case EFFECT_TREMOLO:
-    case EFFECT_UNUSED: unhandled(player, tk); return;
-    case EFFECT_VOLUME_SLIDE: volumeSlide(player, tk, t, xy); return;
-    case EFFECT_EXTENDED: extendedLaterTicks(player, song, tk); return;
+    switch (c.tk.effect >> 8) {
+    case EFFECT_ARPEGGIO: arpeggio(c); return;
+    case EFFECT_SLIDE_UP: slideUp(c.tk, c.xy()); return;
+    case EFFECT_SLIDE_DOWN: slideDown(c.tk, c.xy()); return;
+    case EFFECT_TONE_PORTAMENTO: applyPortamento(c); return;
+    case EFFECT_VIBRATO: applyVibrato(c); return;
+    case EFFECT_TONE_PORTAMENTO_VOLUME_SLIDE: portamentoAndVolumeSlide(c); return;
+    case EFFECT_VIBRATO_VOLUME_SLIDE: vibratoAndVolumeSlide(c); return;
+    case EFFECT_VOLUME_SLIDE: volumeSlide(c); return;
+    case EFFECT_EXTENDED: extendedLaterTicks(c); return;
     default: return;  // the others work on the first tick only
     }
 }
@@ -350,9 +370,12 @@ void ModPlayer::handleEffect(int t, bool laterTick)
     Track& tk = _tracks[t];
     if (m_debug_level > 0)
         trace("(%d) effectNum=0x%X effectXY=0x%X", MyString(t), MyString(tk.effect >> 8), MyString(tk.effect & 0xFF));
-    if (laterTick)
-        laterTicks(*this, _song, tk, t);
+    const EffectContext c{*this, _song, tk, t};
+    if (unhandled(tk.effect >> 8, paramX(c.xy())))
+        warnUnhandled(c);
+    else if (laterTick)
+        laterTicks(c);
     else
-        firstTick(*this, _song, tk, t);
+        firstTick(c);
     leave(__FILE__, __LINE__);
 }

@@ -1,6 +1,6 @@
-// The module record of the 31-sample, four-channel MOD layout, as the loader
-// (ModPlayer::load) fills it and ModWriter writes it. Plain data: a cleared
-// record is all zero bytes; whoever fills it owns the buffers it points to.
+// The module record of the 31-sample, four-channel MOD layout, as ModLoader
+// fills it and ModWriter writes it. Plain data: a cleared record is all zero
+// bytes; whoever fills it owns the buffers it points to.
 #ifndef QB_AUDIO_MODINFO_H
 #define QB_AUDIO_MODINFO_H
 
@@ -18,6 +18,16 @@ constexpr int PATTERN_BYTES = ROWS_PER_PATTERN * ROW_BYTES;
 constexpr int SAMPLE_HEADER_BYTES = 30;
 constexpr int SONG_LENGTH_OFFSET = 20 + NUM_SAMPLES * SAMPLE_HEADER_BYTES;      // 950
 constexpr int PATTERN_DATA_OFFSET = SONG_LENGTH_OFFSET + 2 + NUM_PATTERNS + 4;  // 1084
+// A repeat length of this or less: the sample does not loop.
+constexpr std::uint32_t NO_LOOP_REPEAT_LEN = 2;
+// The largest module the layout describes: the fixed part, the pattern block
+// up to pattern 255 (an order entry is a byte, and the block holds every
+// pattern up to the highest entry) and 31 samples of 65535 words. A longer
+// file cannot be a module.
+constexpr int MAX_PATTERN_BLOCK = 256;
+constexpr std::uint32_t MAX_SAMPLE_LEN = 65535 * 2;
+constexpr std::int64_t MAX_MODULE_BYTES = PATTERN_DATA_OFFSET + std::int64_t(MAX_PATTERN_BLOCK) * PATTERN_BYTES
+                                          + std::int64_t(NUM_SAMPLES) * MAX_SAMPLE_LEN;  // 4326398
 
 struct SampleInfo {
     char name[23];  // 22 characters from the file and a NUL
@@ -27,7 +37,7 @@ struct SampleInfo {
     std::uint8_t finetune;  // the raw file byte; only its low nibble selects a period row
     std::uint8_t volume;    // default volume, 0..64
     std::uint32_t repeatPos;
-    std::uint32_t repeatLen;  // 2 or less: the sample does not loop
+    std::uint32_t repeatLen;  // NO_LOOP_REPEAT_LEN or less: the sample does not loop
     std::int8_t* data;        // len signed bytes, or null
 };
 

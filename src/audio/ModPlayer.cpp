@@ -7,30 +7,12 @@
 #include <cstring>
 #include <new>
 
+#include "audio/FixedPoint.h"
 #include "audio/ModEffectNumbers.h"
 #include "audio/ModTables.h"
 #include "audio/TrackMixer.h"
 #include "files/File.h"
 #include "sys/util/FilePath.h"
-
-namespace {
-
-const char* const CONDITION_REPEAT = "si->len == 0 || si->repeatPos + si->repeatLen <= si->len";
-const char* const CONDITION_SONG_LENGTH = "_modInfo.numPatterns < NUM_PATTERNS";
-const char* const CONDITION_PATTERNS = "_modInfo.patternsTable";
-
-// The bytes of the file that the loader asked for: the header, the patterns
-// and each sample it made room for.
-std::int32_t loadedFileBytes(const ModInfo& module)
-{
-    std::int32_t bytes = PATTERN_DATA_OFFSET + (highestPattern(module) + 1) * PATTERN_BYTES;
-    for (const SampleInfo& si : module.samples)
-        if (si.data != nullptr)
-            bytes += si.len;
-    return bytes;
-}
-
-}  // namespace
 
 ModPlayer::ModPlayer(Mixer* mixer, const MyString& directory)
     : Abortable("ModPlayer"), _song(), _playing(false), _tracks(), _mixer(mixer), _directory(directory), _loaded(false),
@@ -58,67 +40,23 @@ void ModPlayer::setRowListener(RowListener listener, void* userData)
 
 // --- Loading (main thread, hook not installed) ------------------------------
 
-const char* ModPlayer::load(File& file)
+ModLoad ModPlayer::load(const std::uint8_t* bytes, std::size_t size)
 {
     enter("load", __FILE__, __LINE__);
     unload();
-    file.read(_modInfo.songName, 20);
-    _modInfo.songName[20] = '\0';
-    if (m_debug_level > 0)
-        trace("songName = '%s'", _modInfo.songName);
+    const ModLoad result = ModLoader::parse(bytes, size, _modInfo, *this);
+    if (result.loaded()) {
+        _loaded = true;
+        buildFilterTables();
+    }
+    leave(__FILE__, __LINE__);
+    return result;
+}
 
-    for (int i = 0; i < NUM_SAMPLES; ++i) {
-        SampleInfo* si = &_modInfo.samples[i];
-        file.read(si->name, 22);
-        si->name[22] = '\0';
-        si->len = file.readWordBE() * 2u;
-        si->finetune = file.readByte();
-        si->volume = file.readByte();
-        si->repeatPos = file.readWordBE() * 2u;
-        si->repeatLen = file.readWordBE() * 2u;
-        si->data = nullptr;
-        if (m_debug_level > 0)
-            trace("sample=%d name='%s' len=%d vol=%d", MyString(i), si->name, MyString(int(si->len)),
-                  MyString(int(si->volume)));
-        if (!(si->len == 0 || si->repeatPos + si->repeatLen <= si->len)) {
-            std::memset(&_modInfo, 0, sizeof _modInfo);
-            leave(__FILE__, __LINE__);
-            return CONDITION_REPEAT;
-        }
-    }
-    _modInfo.numPatterns = file.readByte();
-    if (!(_modInfo.numPatterns < NUM_PATTERNS)) {
-        std::memset(&_modInfo, 0, sizeof _modInfo);
-        leave(__FILE__, __LINE__);
-        return CONDITION_SONG_LENGTH;
-    }
-    file.readByte();
-    file.read(_modInfo.patternOrders, NUM_PATTERNS);
-    file.readLongBE();
-
-    const int patterns = highestPattern(_modInfo) + 1;
-    if (m_debug_level > 0)
-        trace("numPatterns=%d", MyString(patterns));
-    // Zero-filled, so that a short file leaves silence and empty notes, never
-    // undefined bytes: the loader does not consult the file's error flag.
-    const std::int32_t patternBytes = patterns * PATTERN_BYTES;
-    _modInfo.patternsTable = new (std::nothrow) std::uint8_t[static_cast<size_t>(patternBytes)]();
-    if (_modInfo.patternsTable == nullptr) {
-        std::memset(&_modInfo, 0, sizeof _modInfo);
-        leave(__FILE__, __LINE__);
-        return CONDITION_PATTERNS;
-    }
-    _loaded = true;
-    file.read(_modInfo.patternsTable, patternBytes);
-    for (SampleInfo& si : _modInfo.samples) {
-        if (si.len == 0)
-            continue;
-        si.data = new (std::nothrow) std::int8_t[si.len]();
-        if (si.data != nullptr)
-            file.read(si.data, static_cast<std::int32_t>(si.len));
-    }
-    // The mixing loop's tables; without one (no memory) a sample is mixed by
-    // the plain formula.
+// The mixing loop's tables; without one (no memory) a sample is mixed by the
+// plain formula.
+void ModPlayer::buildFilterTables()
+{
     for (int i = 0; i < NUM_SAMPLES; ++i) {
         const SampleInfo& si = _modInfo.samples[i];
         if (si.data == nullptr)
@@ -127,22 +65,17 @@ const char* ModPlayer::load(File& file)
         if (_filterTables[i] != nullptr)
             buildFilterTable(si, _filterTables[i]);
     }
-    leave(__FILE__, __LINE__);
-    return nullptr;
 }
 
 void ModPlayer::unload()
 {
     if (!_loaded)
         return;
-    delete[] _modInfo.patternsTable;
-    for (SampleInfo& si : _modInfo.samples)
-        delete[] si.data;
+    ModLoader::release(_modInfo);
     for (std::int8_t*& table : _filterTables) {
         delete[] table;
         table = nullptr;
     }
-    std::memset(&_modInfo, 0, sizeof _modInfo);
     _loaded = false;
 }
 
@@ -158,17 +91,26 @@ void ModPlayer::play(const MyString& fileName)
     _mixer->lock();
     const bool playing = _playing;
     _mixer->unlock();
-    if (playing) {
-        leave(__FILE__, __LINE__);
-        return;
-    }
     // Not playing means the hook is not installed: the audio thread does not
     // touch the record, so the module is read and parsed without the lock.
+    if (!playing) {
+        File file(false);
+        std::int64_t size = 0;
+        std::vector<std::uint8_t> bytes;
+        bool readWhole = false;
+        if (checkMusicFile(fileName, file, size) && readMusicFile(fileName, file, size, bytes, readWhole)
+            && reportLoad(fileName, load(bytes.data(), bytes.size()), size, readWhole))
+            start();
+    }
+    leave(__FILE__, __LINE__);
+}
+
+bool ModPlayer::checkMusicFile(const MyString& fileName, File& file, std::int64_t& size)
+{
     const FilePath path(MyString::join_path(_directory, fileName));
     if (!path.exists()) {
         warning("Can't find music file %s", fileName);
-        leave(__FILE__, __LINE__);
-        return;
+        return false;
     }
     // Only a regular file is opened: a pipe would hold the program until some
     // writer came, and a directory opens but holds no bytes.
@@ -177,45 +119,72 @@ void ModPlayer::play(const MyString& fileName)
         problem = "it is a directory";
     else if (!path.is_regular_file())
         problem = "it is not a regular file";
-    File file(false);
-    if (problem == nullptr && !file.open(fileName.c_str(), _directory.c_str(), "rb"))
+    else if (!file.open(fileName.c_str(), _directory.c_str(), "rb"))
         problem = "it cannot be opened for reading";
     if (problem != nullptr) {
         warning("Can't play music file %s: %s", fileName, problem);
-        leave(__FILE__, __LINE__);
-        return;
+        return false;
     }
-    const std::int32_t size = file.getSize();
-    if (size < PATTERN_DATA_OFFSET) {
+    // Bounded, so that a file that is no module is not read into memory.
+    size = file.getSize();
+    if (size > MAX_MODULE_BYTES) {
+        warning("Can't play music file %s: it is too large to be a module (%d bytes, the layout holds at most %d)",
+                fileName, MyString(size), MyString(MAX_MODULE_BYTES));
+        return false;
+    }
+    return true;
+}
+
+bool ModPlayer::readMusicFile(const MyString& fileName, File& file, std::int64_t size, std::vector<std::uint8_t>& bytes,
+                              bool& readWhole)
+{
+    // Zeros where a short read delivers nothing: the loader then treats them
+    // as bytes missing at the end of a file that went on that way.
+    try {
+        bytes.assign(static_cast<std::size_t>(size > 0 ? size : 0), 0);
+    } catch (const std::bad_alloc&) {
+        warning("Can't play music file %s: there is no memory to read it", fileName);
+        return false;
+    }
+    file.read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    readWhole = !file.failed();
+    file.close();
+    return true;
+}
+
+bool ModPlayer::reportLoad(const MyString& fileName, const ModLoad& result, std::int64_t size, bool readWhole)
+{
+    switch (result.problem) {
+    case ModProblem::None: break;
+    case ModProblem::ShortHeader:
         warning("Can't play music file %s: it holds %d of the %d header bytes", fileName, MyString(size),
                 MyString(PATTERN_DATA_OFFSET));
-        leave(__FILE__, __LINE__);
-        return;
+        return false;
+    default: warning("Can't play music file %s: broken condition %q", fileName, result.condition()); return false;
     }
-    const char* broken = load(file);
-    const bool ranShort = file.failed();
-    file.close();
-    if (broken != nullptr) {
-        warning("Can't play music file %s: broken condition %q", fileName, broken);
-        leave(__FILE__, __LINE__);
-        return;
-    }
-    if (ranShort) {
-        // The loader leaves zeros where the bytes did not come: silence and
-        // empty notes, as if the file went on that way. A file long enough
-        // that still ran short failed to read.
-        const std::int32_t missing = loadedFileBytes(_modInfo) - size;
-        if (missing > 0)
-            warning("Music file %s ends %d bytes early; they play as silence", fileName, MyString(missing));
-        else
-            warning("Music file %s could not be read to its end; the rest plays as silence", fileName);
-    }
+    // The loader leaves zeros where the bytes did not come: silence and empty
+    // notes, as if the file went on that way. A file long enough that still
+    // ran short failed to read.
+    if (result.missingBytes > 0)
+        warning("Music file %s ends %d bytes early; they play as silence", fileName, MyString(result.missingBytes));
+    else if (!readWhole)
+        warning("Music file %s could not be read to its end; the rest plays as silence", fileName);
+    // The end test after the first tick already finds the song position at
+    // the song length: only that first moment of row 0 sounds.
+    if (_modInfo.numPatterns == 0)
+        warning("Music file %s has a song length of 0; it stops at its first row", fileName);
+    return true;
+}
+
+void ModPlayer::start()
+{
     _mixer->lock();
-    resetSong();
-    _playing = true;
-    _mixer->setPremixHook(premixCallback, this);
+    if (!_playing && _loaded) {
+        resetSong();
+        _playing = true;
+        _mixer->setPremixHook(premixCallback, this);
+    }
     _mixer->unlock();
-    leave(__FILE__, __LINE__);
 }
 
 void ModPlayer::stop()
@@ -373,18 +342,17 @@ void ModPlayer::mixTracks(std::int8_t* buffer, int count)
         // No bytes (length 0, or no memory for them): nothing to play, loop or not.
         if (sample.data == nullptr || tk.rate <= 0)
             continue;
-        const std::uint32_t step = static_cast<std::uint32_t>((static_cast<std::uint64_t>(tk.rate) * 4096u)
-                                                              / frequency);
+        const std::uint32_t step = fixedStep(static_cast<std::uint32_t>(tk.rate), frequency);
         if (step == 0)
             continue;
-        const std::uint32_t length = sample.len * 4096u;
-        const std::uint32_t loopStart = sample.repeatPos * 4096u;
-        const std::uint32_t loopLength = sample.repeatLen * 4096u;
+        const std::uint32_t length = toFixed(sample.len);
+        const std::uint32_t loopStart = toFixed(sample.repeatPos);
+        const std::uint32_t loopLength = toFixed(sample.repeatLen);
         const std::uint32_t loopEnd = loopStart + loopLength;
         std::uint32_t pos = tk.position;
         std::int8_t* out = buffer;
         int remaining = count;
-        if (loopLength <= 8192) {
+        if (sample.repeatLen <= NO_LOOP_REPEAT_LEN) {
             if (pos < length) {
                 std::uint32_t n = (length - pos - 1) / step + 1;
                 if (n > static_cast<std::uint32_t>(remaining))

@@ -11,17 +11,20 @@
 #ifndef QB_AUDIO_MODPLAYER_H
 #define QB_AUDIO_MODPLAYER_H
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "audio/Mixer.h"
 #include "audio/ModInfo.h"
+#include "audio/ModLoader.h"
 
 class File;
 
 struct Track {
     const SampleInfo* sample;  // null before the first sample number
     std::uint8_t volume;       // 0..64
-    std::uint32_t position;    // 20.12
+    std::uint32_t position;    // 20.12 (FixedPoint.h)
     std::int32_t rate;         // Hz
     std::uint16_t period;
     std::uint16_t periodIndex;  // finetune row * 36 + note
@@ -68,16 +71,21 @@ public:
     ModPlayer& operator=(const ModPlayer&) = delete;
     const MyString& class_name() const override;
 
-    // Loads the module and installs the hook; warns and leaves the music off
-    // when the file is missing, not a regular file, shorter than its header
-    // or broken, and warns of pattern or sample bytes missing at its end
-    // (they play as silence). Does nothing while playing.
+    // Reads the music file, loads it and starts it. Warns and leaves the
+    // music off when the file is missing, not a regular file, cannot be
+    // opened, is too large to be a module, is shorter than its header or
+    // broken; warns of pattern or sample bytes missing at its end (they play
+    // as silence) and of a song length of 0. Does nothing while playing.
     void play(const MyString& fileName);
     // Removes the hook and frees the module.
     void stop();
-    // Reads a module from an open file into the record. Returns null, or the
-    // text of the broken condition (the record is then empty).
-    const char* load(File& file);
+    // Parses a module held in memory into the record, freeing what was there
+    // first; the record stays empty unless the result says it loaded. Does
+    // not start it. Call it only while not playing.
+    ModLoad load(const std::uint8_t* bytes, std::size_t size);
+    // Starts the loaded module from its first row and installs the hook.
+    // Does nothing while playing or when nothing is loaded.
+    void start();
     void unload();
 
     static bool premixCallback(void* userData, std::int8_t* buffer, int length);
@@ -106,6 +114,17 @@ public:
     int tickSamplesLeft() const { return _song.tickSamplesLeft; }
 
 private:
+    // The steps of play, untraced: their warnings carry play's name.
+    //
+    // Opens the file and gives its size; false (after a warning) when it is
+    // missing, no regular file, cannot be opened or is too large.
+    bool checkMusicFile(const MyString& fileName, File& file, std::int64_t& size);
+    // Reads the whole file and closes it; readWhole is false when it ran short.
+    bool readMusicFile(const MyString& fileName, File& file, std::int64_t size, std::vector<std::uint8_t>& bytes,
+                       bool& readWhole);
+    // Warns of what the load found; true when the module is loaded.
+    bool reportLoad(const MyString& fileName, const ModLoad& result, std::int64_t size, bool readWhole);
+    void buildFilterTables();
     void resetSong();
     void render(std::int8_t* buffer, int length);
 

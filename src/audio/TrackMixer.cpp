@@ -25,8 +25,8 @@ namespace {
 // one, plane 3 for both, plane 0 for neither.
 inline std::uint32_t tableIndex(std::uint32_t pos, std::uint32_t half, std::uint32_t len)
 {
-    const std::uint32_t fraction = pos & 4095;
-    return (pos >> 12) + (fraction < half ? len : 0u) + (fraction + half >= 4096 ? 2 * len : 0u);
+    const std::uint32_t fraction = fixedFraction(pos);
+    return fixedByte(pos) + (fraction < half ? len : 0u) + (fraction + half >= FIXED_ONE ? 2 * len : 0u);
 }
 
 inline void addScaled(std::int8_t* out, int value, int volume)
@@ -43,7 +43,7 @@ inline void storeEntries(std::uint32_t* index, __m128i p, __m128i fractionMask, 
     const __m128i fraction = _mm_and_si128(p, fractionMask);
     const __m128i left = _mm_and_si128(_mm_cmpgt_epi32(halfs, fraction), leftPlane);
     const __m128i right = _mm_and_si128(_mm_cmpgt_epi32(fraction, rightLimit), rightPlane);
-    const __m128i entry = _mm_add_epi32(_mm_srli_epi32(p, 12), _mm_add_epi32(left, right));
+    const __m128i entry = _mm_add_epi32(_mm_srli_epi32(p, FIXED_SHIFT), _mm_add_epi32(left, right));
     _mm_store_si128(reinterpret_cast<__m128i*>(index), entry);
 }
 
@@ -102,9 +102,9 @@ std::uint32_t mixSingleReads(std::int8_t* out, int n, std::uint32_t pos, std::ui
         const __m128i steps = _mm_setr_epi32(0, static_cast<int>(step), static_cast<int>(2 * step),
                                              static_cast<int>(3 * step));
         const __m128i fourSteps = _mm_set1_epi32(static_cast<int>(4 * step));
-        const __m128i fractionMask = _mm_set1_epi32(4095);
+        const __m128i fractionMask = _mm_set1_epi32(static_cast<int>(FIXED_FRACTION_MASK));
         const __m128i halfs = _mm_set1_epi32(static_cast<int>(half));
-        const __m128i rightLimit = _mm_set1_epi32(static_cast<int>(4095 - half));
+        const __m128i rightLimit = _mm_set1_epi32(static_cast<int>(FIXED_FRACTION_MASK - half));
         const __m128i leftPlane = _mm_set1_epi32(static_cast<int>(len));
         const __m128i rightPlane = _mm_set1_epi32(static_cast<int>(2 * len));
         const __m128i volumes = _mm_set1_epi16(static_cast<short>(volume));
@@ -132,7 +132,7 @@ std::uint32_t mixSingleReads(std::int8_t* out, int n, std::uint32_t pos, std::ui
 // The constants of one stretch for the shuffles.
 struct ShuffleSteps {
     __m128i low;         // 0, 1, ..., 7 steps, 16-bit
-    __m128i high;        // 8 to 15 steps (steps below 4096 only)
+    __m128i high;        // 8 to 15 steps (steps below one byte only)
     __m128i halfs;       // half a step: below it the left tap is on the previous byte
     __m128i rightLimit;  // above it the right tap is on the next byte
 };
@@ -143,13 +143,13 @@ struct ShuffleSteps {
 inline const std::int8_t* shuffleBase(const std::int8_t* table, std::uint32_t len, std::uint32_t pos,
                                       std::uint32_t& offset)
 {
-    const std::uint32_t first = pos >> 12;
+    const std::uint32_t first = fixedByte(pos);
     const std::uint32_t base = first < len - 16 ? first : len - 16;
     offset = first - base;
     return table + base;
 }
 
-// The 16 table entries of 16 positions step apart, step below 4096: the
+// The 16 table entries of 16 positions step apart, step below one byte: the
 // positions relative to the first one's byte fit 16 bits (at most 65520) and
 // fall on at most 16 consecutive bytes; both taps never leave the byte.
 // Lanes past the stretch's end get some value of the loaded entries (a shuffle
@@ -159,8 +159,8 @@ QB_SSSE3 inline __m128i narrowEntries(const std::int8_t* table, std::uint32_t le
 {
     std::uint32_t first = 0;
     const std::int8_t* at = shuffleBase(table, len, pos, first);
-    const __m128i fraction = _mm_set1_epi16(static_cast<short>(pos & 4095));
-    const __m128i fractionMask = _mm_set1_epi16(4095);
+    const __m128i fraction = _mm_set1_epi16(static_cast<short>(fixedFraction(pos)));
+    const __m128i fractionMask = _mm_set1_epi16(static_cast<short>(FIXED_FRACTION_MASK));
     const __m128i lowPos = _mm_add_epi16(fraction, s.low);
     const __m128i highPos = _mm_add_epi16(fraction, s.high);
     const __m128i lowFraction = _mm_and_si128(lowPos, fractionMask);
@@ -168,8 +168,9 @@ QB_SSSE3 inline __m128i narrowEntries(const std::int8_t* table, std::uint32_t le
     const __m128i left = _mm_packs_epi16(_mm_cmpgt_epi16(s.halfs, lowFraction), _mm_cmpgt_epi16(s.halfs, highFraction));
     const __m128i right = _mm_packs_epi16(_mm_cmpgt_epi16(lowFraction, s.rightLimit),
                                           _mm_cmpgt_epi16(highFraction, s.rightLimit));
-    const __m128i bytes = _mm_add_epi8(_mm_packus_epi16(_mm_srli_epi16(lowPos, 12), _mm_srli_epi16(highPos, 12)),
-                                       _mm_set1_epi8(static_cast<char>(first)));
+    const __m128i bytes = _mm_add_epi8(
+        _mm_packus_epi16(_mm_srli_epi16(lowPos, FIXED_SHIFT), _mm_srli_epi16(highPos, FIXED_SHIFT)),
+        _mm_set1_epi8(static_cast<char>(first)));
     // A shuffle index with its top bit set gives 0: each plane gives only the
     // lanes whose taps it holds.
     const __m128i ones = _mm_set1_epi8(-1);
@@ -182,7 +183,7 @@ QB_SSSE3 inline __m128i narrowEntries(const std::int8_t* table, std::uint32_t le
     return _mm_or_si128(middle, _mm_or_si128(previous, next));
 }
 
-// The 8 table entries of 8 positions step apart, step below 8192, in the low
+// The 8 table entries of 8 positions step apart, step below two bytes, in the low
 // half: relative positions fit 16 bits (at most 61432) and fall on at most 15
 // consecutive bytes; both taps may leave the byte.
 QB_SSSE3 inline __m128i wideEntries(const std::int8_t* table, std::uint32_t len, std::uint32_t pos,
@@ -190,13 +191,13 @@ QB_SSSE3 inline __m128i wideEntries(const std::int8_t* table, std::uint32_t len,
 {
     std::uint32_t first = 0;
     const std::int8_t* at = shuffleBase(table, len, pos, first);
-    const __m128i positions = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(pos & 4095)), s.low);
-    const __m128i fraction = _mm_and_si128(positions, _mm_set1_epi16(4095));
+    const __m128i positions = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(fixedFraction(pos))), s.low);
+    const __m128i fraction = _mm_and_si128(positions, _mm_set1_epi16(static_cast<short>(FIXED_FRACTION_MASK)));
     const __m128i left16 = _mm_cmpgt_epi16(s.halfs, fraction);
     const __m128i right16 = _mm_cmpgt_epi16(fraction, s.rightLimit);
     const __m128i left = _mm_packs_epi16(left16, left16);
     const __m128i right = _mm_packs_epi16(right16, right16);
-    const __m128i byte16 = _mm_srli_epi16(positions, 12);
+    const __m128i byte16 = _mm_srli_epi16(positions, FIXED_SHIFT);
     const __m128i bytes = _mm_add_epi8(_mm_packus_epi16(byte16, byte16), _mm_set1_epi8(static_cast<char>(first)));
     const __m128i ones = _mm_set1_epi8(-1);
     const __m128i notLeft = _mm_xor_si128(left, ones);
@@ -214,7 +215,7 @@ QB_SSSE3 inline __m128i wideEntries(const std::int8_t* table, std::uint32_t len,
 
 // Shuffled reads, sixteen outputs at a time; a last group of fewer is added
 // through a copy, so that no byte outside the stretch is touched. Needs
-// planes of at least 16 bytes (len apart) and a step below 8192.
+// planes of at least 16 bytes (len apart) and a step below TABLE_STEP_LIMIT.
 QB_SSSE3 std::uint32_t mixShuffledReads(std::int8_t* out, int n, std::uint32_t pos, std::uint32_t step,
                                         std::uint32_t len, const std::int8_t* table, int volume)
 {
@@ -225,9 +226,9 @@ QB_SSSE3 std::uint32_t mixShuffledReads(std::int8_t* out, int n, std::uint32_t p
                            static_cast<short>(7 * step));
     s.high = _mm_add_epi16(s.low, _mm_set1_epi16(static_cast<short>(8 * step)));
     s.halfs = _mm_set1_epi16(static_cast<short>(half));
-    s.rightLimit = _mm_set1_epi16(static_cast<short>(4095 - half));
+    s.rightLimit = _mm_set1_epi16(static_cast<short>(FIXED_FRACTION_MASK - half));
     const __m128i volumes = _mm_set1_epi16(static_cast<short>(volume));
-    const bool narrow = step < 4096;
+    const bool narrow = step < FIXED_ONE;
     while (n > 0) {
         __m128i entries;
         if (narrow) {
@@ -266,9 +267,9 @@ int filteredSampleAt(const SampleInfo& sample, std::uint32_t pos, std::uint32_t 
 {
     const int last = static_cast<int>(sample.len) - 1;
     const std::uint32_t half = step >> 1;
-    int i = static_cast<std::int32_t>(pos) >> 12;
-    int j = static_cast<std::int32_t>(pos - half) >> 12;
-    int k = static_cast<std::int32_t>(pos + half) >> 12;
+    int i = fixedByteSigned(pos);
+    int j = fixedByteSigned(pos - half);
+    int k = fixedByteSigned(pos + half);
     i = i < 0 ? 0 : (i > last ? last : i);
     j = j < 0 ? 0 : (j > last ? last : j);
     k = k < 0 ? 0 : (k > last ? last : k);
@@ -300,7 +301,7 @@ std::uint32_t mixSpan(std::int8_t* out, int n, std::uint32_t pos, std::uint32_t 
     // At volume 0 every byte adds 0: only the position moves.
     if (volume == 0)
         return pos + static_cast<std::uint32_t>(n) * step;
-    if (table == nullptr || step >= 8192) {
+    if (table == nullptr || step >= TABLE_STEP_LIMIT) {
         for (; n > 0; --n, ++out, pos += step)
             addScaled(out, filteredSampleAt(sample, pos, step), volume);
         return pos;

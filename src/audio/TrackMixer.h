@@ -2,7 +2,7 @@
 // the three-tap filter, the volume and the clamped add, exactly as
 // filteredSampleAt (below) and Mixer::addClamped define them, but fast.
 //
-// For steps below 8192 (every period of the table, vibrato included) the
+// For steps below two bytes (every period of the table, vibrato included) the
 // filter's outer taps lie at most one byte from the middle one, so a table
 // made when the module loads holds, for each byte, the four values that the
 // filter can give there (outer taps on the byte itself or on its neighbour,
@@ -11,7 +11,7 @@
 //
 // The table is four planes of one entry per sample byte, so that consecutive
 // output bytes read nearby entries of one plane: sixteen outputs at a step
-// below 4096 (eight below 8192) fall on at most sixteen consecutive bytes,
+// below one byte (eight below two) fall on at most sixteen consecutive bytes,
 // which one byte shuffle per plane fetches at once where the processor has
 // it (SSSE3, checked at run time). Elsewhere a loop of single reads serves.
 //
@@ -21,10 +21,13 @@
 
 #include <cstdint>
 
+#include "audio/FixedPoint.h"
 #include "audio/ModInfo.h"
 
 // Entries of the filter table per sample byte.
 constexpr int FILTER_TAPS = 4;
+// Steps below this one are mixed from the table; longer ones by the formula.
+constexpr std::uint32_t TABLE_STEP_LIMIT = 2 * FIXED_ONE;
 
 // The filtered value of one output byte, the definition mixSpan keeps to:
 // half the byte at pos plus a quarter of each of the bytes half a step

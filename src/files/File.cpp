@@ -1,6 +1,8 @@
 // File and its two back ends. Runs on whichever thread owns the handle.
 #include "files/File.h"
 
+#include <sys/types.h>
+
 #include "sys/core/MyString.h"
 
 // --- stdFile --------------------------------------------------------------
@@ -28,15 +30,17 @@ void stdFile::close()
     _handle = nullptr;
 }
 
-std::int32_t stdFile::getSize()
+std::int64_t stdFile::getSize()
 {
     if (_handle == nullptr)
         return 0;
-    const long position = std::ftell(_handle);
-    std::fseek(_handle, 0, SEEK_END);
-    const long size = std::ftell(_handle);
-    std::fseek(_handle, position, SEEK_SET);
-    return static_cast<std::int32_t>(size);
+    // The off_t calls: off_t has 64 bits wherever large files are enabled,
+    // long only 32 on some systems.
+    const off_t position = ftello(_handle);
+    fseeko(_handle, 0, SEEK_END);
+    const off_t size = ftello(_handle);
+    fseeko(_handle, position, SEEK_SET);
+    return static_cast<std::int64_t>(size);
 }
 
 void stdFile::seek(std::int32_t offset)
@@ -85,7 +89,7 @@ void zlibFile::close()
     _handle = nullptr;
 }
 
-std::int32_t zlibFile::getSize()
+std::int64_t zlibFile::getSize()
 {
     if (_handle == nullptr)
         return 0;
@@ -107,7 +111,7 @@ std::int32_t zlibFile::getSize()
     }
     gzclearerr(_handle);
     gzseek(_handle, position, SEEK_SET);
-    return static_cast<std::int32_t>(size);
+    return static_cast<std::int64_t>(size);
 }
 
 void zlibFile::seek(std::int32_t offset)
@@ -159,7 +163,7 @@ bool File::failed() const
     return m_impl->failed();
 }
 
-std::int32_t File::getSize()
+std::int64_t File::getSize()
 {
     return m_impl->getSize();
 }

@@ -26,8 +26,9 @@ public:
     virtual bool open(const char* path, const char* mode) = 0;
     // A close that cannot write out buffered data sets the error flag.
     virtual void close() = 0;
-    // The length of the file's contents; the position is left where it was.
-    virtual std::int32_t getSize() = 0;
+    // The length of the file's contents, in 64 bits (files of 2 GiB and more
+    // exist); the position is left where it was.
+    virtual std::int64_t getSize() = 0;
     // From the start of the file; the library's result is not reported.
     virtual void seek(std::int32_t offset) = 0;
     // A transfer shorter than count sets the error flag.
@@ -46,7 +47,7 @@ public:
     ~stdFile() override;
     bool open(const char* path, const char* mode) override;
     void close() override;
-    std::int32_t getSize() override;
+    std::int64_t getSize() override;
     void seek(std::int32_t offset) override;
     void read(void* buffer, std::int32_t count) override;
     void write(const void* buffer, std::int32_t count) override;
@@ -65,7 +66,7 @@ public:
     // end, so in read mode the rest of the stream is decompressed and counted
     // and the position is then sought back; in write mode the data only grows
     // at the end, so the length is the number of bytes written so far.
-    std::int32_t getSize() override;
+    std::int64_t getSize() override;
     void seek(std::int32_t offset) override;
     void read(void* buffer, std::int32_t count) override;
     void write(const void* buffer, std::int32_t count) override;
@@ -86,7 +87,7 @@ public:
     bool open(const char* name, const char* directory, const char* mode);
     void close();
     bool failed() const;
-    std::int32_t getSize();
+    std::int64_t getSize();
     void seek(std::int32_t offset);
     void read(void* buffer, std::int32_t count);
     void write(const void* buffer, std::int32_t count);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "audio/FixedPoint.h"
 #include "audio/OfflineAudio.h"
 
 namespace {
@@ -37,8 +38,8 @@ TEST_F(MixerTest, StepsFollowTheFrequency)
     static const std::int8_t bytes[8] = {};
     mixer.play(Sample{bytes, 8}, 22050, 64);
     mixer.play(Sample{bytes + 1, 7}, 11025, 64);
-    EXPECT_EQ(4096u, mixer.voice(0).step);
-    EXPECT_EQ(2048u, mixer.voice(1).step);
+    EXPECT_EQ(FIXED_ONE, mixer.voice(0).step);
+    EXPECT_EQ(FIXED_ONE / 2, mixer.voice(1).step);
 }
 
 TEST_F(MixerTest, OneByteSampleEndsAtOnce)
@@ -97,10 +98,10 @@ TEST_F(MixerTest, PlayingASoundingSampleRestartsItWithItsOldRateAndVolume)
     static const std::int8_t bytes[64] = {};
     mixer.play(Sample{bytes, 64}, 22050, 40);
     render(10);
-    EXPECT_EQ(10u * 4096, mixer.voice(0).position);
+    EXPECT_EQ(toFixed(10), mixer.voice(0).position);
     mixer.play(Sample{bytes, 64}, 11025, 10);
     EXPECT_EQ(0u, mixer.voice(0).position);
-    EXPECT_EQ(4096u, mixer.voice(0).step);
+    EXPECT_EQ(FIXED_ONE, mixer.voice(0).step);
     EXPECT_EQ(40, mixer.voice(0).volume);
     EXPECT_FALSE(mixer.voice(1).active);
 }
@@ -115,7 +116,7 @@ TEST_F(MixerTest, ScanStopsAtTheFirstFreeVoice)
     mixer.play(Sample{bytes, 64}, 22050, 64);
     EXPECT_TRUE(mixer.voice(0).active);
     EXPECT_EQ(bytes, mixer.voice(0).sample.data) << "a second copy on the free voice";
-    EXPECT_EQ(4u * 4096, mixer.voice(1).position) << "the copy after the free voice is not restarted";
+    EXPECT_EQ(toFixed(4), mixer.voice(1).position) << "the copy after the free voice is not restarted";
 }
 
 TEST_F(MixerTest, NoFreeVoiceDropsTheRequest)

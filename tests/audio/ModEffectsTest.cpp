@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "PlayerFixture.h"
+#include "audio/FixedPoint.h"
 #include "audio/ModEffectNumbers.h"
 #include "support/CaseName.h"
 
@@ -66,6 +67,9 @@ long rate(int period)
 }
 
 constexpr long STRETCH = 441L * 1539;  // one tick of period 428 at finetune 0, in 20.12
+// A sample offset of 0x10 is 16 * 256 bytes: into the loop of 500 bytes from
+// byte 500 of the 1000, at byte 500 + (4096 - 500) % 500.
+constexpr long kOffsetInTheLoop = toFixed(596);
 
 // clang-format off
 const EffectCase kEffects[] = {
@@ -132,11 +136,11 @@ const EffectCase kEffects[] = {
     {"E90_never_retriggers", {{0, {1, 428, EFFECT_EXTENDED, extendedParam(EXTENDED_RETRIGGER, 0)}}},
      Field::Position, {STRETCH, 2 * STRETCH, 3 * STRETCH}},
     {"sample_offset_902", {{0, {1, 428, EFFECT_SAMPLE_OFFSET, 0x02}}}, Field::Position,
-     {(512L << 12) + STRETCH}},
+     {toFixed(2 * 256) + STRETCH}},
     {"sample_offset_past_the_end_is_silent", {{0, {1, 428, EFFECT_SAMPLE_OFFSET, 0x10}}}, Field::Position,
-     {4096L << 12, 4096L << 12}},
+     {toFixed(16 * 256), toFixed(16 * 256)}},
     {"sample_offset_past_the_loop_wraps_into_it", {{0, {1, 428, EFFECT_SAMPLE_OFFSET, 0x10}}},
-     Field::Position, {2441216 + STRETCH}, 64, 0, 500, 500},
+     Field::Position, {kOffsetInTheLoop + STRETCH}, 64, 0, 500, 500},
     {"sample_number_only_restarts_at_the_old_period", {{0, {1, 428, 0, 0}}, {1, {1, 0, 0, 0}}},
      Field::Position, {STRETCH, 2 * STRETCH, 3 * STRETCH, 4 * STRETCH, 5 * STRETCH, 6 * STRETCH, STRETCH}},
 };

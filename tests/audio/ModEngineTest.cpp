@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "PlayerFixture.h"
+#include "audio/FixedPoint.h"
 #include "audio/ModEffectNumbers.h"
 #include "audio/ModTables.h"
 #include "support/CaseName.h"
@@ -349,7 +350,7 @@ TEST(ModEngine, NonLoopingSampleEndsSilentlyButStaysAssigned)
     mod.cell(0, 0, 0) = {1, 428, 0, 0};
     h.play(mod);
     const std::vector<std::int8_t> out = h.render(400);
-    // 100 bytes at 1539 per output sample: (409600 - 1) / 1539 + 1 = 267 outputs.
+    // 100 bytes at 1539 per output sample: (toFixed(100) - 1) / 1539 + 1 = 267 outputs.
     EXPECT_EQ(64, out[0]);
     EXPECT_EQ(64, out[265]);
     EXPECT_NE(0, out[266]);
@@ -368,9 +369,9 @@ TEST(ModEngine, LoopWrapsBackByOneLoopLengthKeepingTheFraction)
     h.play(mod);
     const std::vector<std::int8_t> out = h.render(2048);
     EXPECT_EQ(std::vector<std::int8_t>(2048, 20), out) << "sounds throughout";
-    // 2048 * 1539 = 3151872, nine loop lengths (9 * 80 * 4096) back: 202752,
-    // byte 49 and half a byte.
-    EXPECT_EQ(202752u, h.player.track(0).position);
+    // 2048 * 1539 = 3151872, nine loop lengths (toFixed(9 * 80)) back: byte
+    // 49 and half a byte.
+    EXPECT_EQ(toFixed(49) + FIXED_ONE / 2, h.player.track(0).position);
 }
 
 TEST(ModEngine, NoteDelayStartsTheNoteLateFromItsBeginning)

@@ -1,27 +1,105 @@
-// ModPlayer loading, play and stop: the record as read from a file, broken
-// conditions, missing files and the player's states.
+// The loader over bytes: module images built in code, cut, padded and broken,
+// handed to the player's load as memory buffers. What it found (the problem,
+// the condition text, the bytes missing), the record it fills and its trace
+// lines.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <memory>
+#include <cstring>
+#include <limits>
 
 #include "PlayerFixture.h"
 #include "audio/ModEffectNumbers.h"
+#include "audio/ModLoader.h"
 #include "support/CaseName.h"
-#include "support/ChildProcess.h"
-#include "support/StuckFifo.h"
-#include "files/File.h"
 
 namespace {
 
-class ModLoader : public testing::Test {
+// A player that only loads: its mixer is never started.
+class ModLoaderTest : public testing::Test {
 protected:
-    PlayerHarness h;
+    OfflineAudio audio;
+    Mixer mixer{&audio};
+    ModPlayer player{&mixer, "."};
+
+    ModLoad load(const std::vector<std::uint8_t>& bytes) { return player.load(bytes.data(), bytes.size()); }
 };
 
-TEST_F(ModLoader, ReadsNamesHeadersOrdersPatternsAndSamples)
+// The bytes of twoPatternsOneSample().
+constexpr std::size_t kWhole = 4132;
+constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+const char* const kRepeat = "si->len == 0 || si->repeatPos + si->repeatLen <= si->len";
+const char* const kSongLength = "_modInfo.numPatterns < NUM_PATTERNS";
+
+struct LoadCase {
+    std::string name;
+    void (*edit)(ModBuilder&);  // on twoPatternsOneSample; null: none
+    std::size_t keep;           // bytes of the image handed over; more than it has: zeros follow
+    ModProblem problem;
+    std::size_t missing;
+    const char* condition;  // null: none
+};
+
+using case_rows::operator<<;
+
+class Loads : public ModLoaderTest, public testing::WithParamInterface<LoadCase> {};
+
+TEST_P(Loads, WhatTheLoaderFound)
+{
+    const LoadCase& c = GetParam();
+    ModBuilder mod = twoPatternsOneSample();
+    if (c.edit != nullptr)
+        c.edit(mod);
+    std::vector<std::uint8_t> bytes = mod.bytes();
+    if (c.keep != kAll)
+        bytes.resize(c.keep);
+    const ModLoad found = load(bytes);
+    EXPECT_EQ(static_cast<int>(c.problem), static_cast<int>(found.problem));
+    EXPECT_EQ(c.missing, found.missingBytes);
+    if (c.condition == nullptr)
+        EXPECT_EQ(nullptr, found.condition());
+    else
+        EXPECT_STREQ(c.condition, found.condition());
+    EXPECT_EQ(c.problem == ModProblem::None, found.loaded());
+    EXPECT_EQ(found.loaded(), player.modInfo().patternsTable != nullptr) << "a refused module leaves nothing";
+}
+
+// clang-format off
+const LoadCase kLoads[] = {
+    {"empty", nullptr, 0, ModProblem::ShortHeader, 1084, nullptr},
+    {"header_one_byte_short", nullptr, 1083, ModProblem::ShortHeader, 1, nullptr},
+    {"header_only", nullptr, 1084, ModProblem::None, 3048, nullptr},
+    {"patterns_cut", nullptr, 1084 + 1500, ModProblem::None, 1548, nullptr},
+    {"samples_missing", nullptr, 1084 + 2048, ModProblem::None, 1000, nullptr},
+    {"last_sample_byte_missing", nullptr, kWhole - 1, ModProblem::None, 1, nullptr},
+    {"whole", nullptr, kAll, ModProblem::None, 0, nullptr},
+    {"trailing_bytes_are_ignored", nullptr, kWhole + 100, ModProblem::None, 0, nullptr},
+    {"order_entries_past_the_song_length_count", [](ModBuilder& m) { m.orders[100] = 5; }, kWhole,
+     ModProblem::None, 4 * 1024, nullptr},
+    {"song_length_127_loads", [](ModBuilder& m) { m.songLength = 127; }, kAll, ModProblem::None, 0, nullptr},
+    {"song_length_128_refused", [](ModBuilder& m) { m.songLength = 128; }, kAll, ModProblem::SongLength, 0,
+     kSongLength},
+    {"song_length_255_refused", [](ModBuilder& m) { m.songLength = 255; }, kAll, ModProblem::SongLength, 0,
+     kSongLength},
+    {"song_length_refused_however_short_the_rest", [](ModBuilder& m) { m.songLength = 200; }, 1084,
+     ModProblem::SongLength, 0, kSongLength},
+    {"loop_to_the_last_byte_loads", [](ModBuilder& m) { m.sample(1).repeatPos = 500; m.sample(1).repeatLen = 500; },
+     kAll, ModProblem::None, 0, nullptr},
+    {"loop_past_the_end_refused", [](ModBuilder& m) { m.sample(1).repeatPos = 500; m.sample(1).repeatLen = 502; },
+     kAll, ModProblem::BrokenRepeat, 0, kRepeat},
+    {"loop_start_past_the_end_refused",
+     [](ModBuilder& m) { m.sample(1).repeatPos = 1000; m.sample(1).repeatLen = 2; }, kAll,
+     ModProblem::BrokenRepeat, 0, kRepeat},
+    {"loop_of_a_sample_of_length_0_loads", [](ModBuilder& m) { m.sample(2).repeatPos = 4; m.sample(2).repeatLen = 6; },
+     kAll, ModProblem::None, 0, nullptr},
+    {"loop_past_the_end_in_the_last_header_refused",
+     [](ModBuilder& m) { m.sample(31).data = flat(8, 1); m.sample(31).repeatPos = 4; m.sample(31).repeatLen = 6; },
+     kAll, ModProblem::BrokenRepeat, 0, kRepeat},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Table, Loads, testing::ValuesIn(kLoads), CaseName());
+
+TEST_F(ModLoaderTest, ReadsNamesHeadersOrdersPatternsAndSamples)
 {
     ModBuilder mod;
     mod.songName = "twenty characters!!!";
@@ -37,9 +115,9 @@ TEST_F(ModLoader, ReadsNamesHeadersOrdersPatternsAndSamples)
     mod.sample(1).repeatLen = 4;
     mod.sample(3).data = {5, 6};  // sample 2 has length 0: sample 3's bytes follow directly
     mod.cell(5, 63, 3) = {2, 428, EFFECT_SPEED_OR_TEMPO, 0x06};
-    h.play(mod);
-    ASSERT_TRUE(h.player.playing());
-    const ModInfo& info = h.player.modInfo();
+    ASSERT_TRUE(load(mod.bytes()).loaded());
+    EXPECT_FALSE(player.playing()) << "loading does not start playback";
+    const ModInfo& info = player.modInfo();
     EXPECT_STREQ("twenty characters!!!", info.songName);
     EXPECT_STREQ("first", info.samples[0].name);
     EXPECT_EQ(6u, info.samples[0].len);
@@ -60,237 +138,102 @@ TEST_F(ModLoader, ReadsNamesHeadersOrdersPatternsAndSamples)
     EXPECT_EQ(0x06, note[3]);
 }
 
-TEST_F(ModLoader, LengthWordsOf32768AndMoreAreKeptWhole)
+TEST_F(ModLoaderTest, LengthWordsOf32768AndMoreAreKeptWhole)
 {
     ModBuilder mod;
     mod.sample(1).data = flat(65536, 3);   // length word 32768
     mod.sample(2).data = flat(131070, 4);  // length word 65535
     mod.sample(3).data = {9, 8};
-    h.play(mod);
-    ASSERT_TRUE(h.player.playing());
-    const ModInfo& info = h.player.modInfo();
+    ASSERT_TRUE(load(mod.bytes()).loaded());
+    const ModInfo& info = player.modInfo();
     EXPECT_EQ(65536u, info.samples[0].len);
     EXPECT_EQ(131070u, info.samples[1].len);
     EXPECT_EQ(4, info.samples[1].data[131069]);
     EXPECT_EQ(9, info.samples[2].data[0]) << "the following sample is read from the right place";
 }
 
-struct BrokenCase {
-    std::string name;
-    int songLength;
-    std::uint32_t repeatPos;
-    std::uint32_t repeatLen;
-    const char* warning;  // null: the module plays
-};
-
-using case_rows::operator<<;
-
-class ModConditions : public testing::TestWithParam<BrokenCase> {};
-
-TEST_P(ModConditions, BrokenModulesAreNotPlayed)
+// What a cut keeps is in the record; what it cut off reads as zeros: empty
+// notes and silence.
+TEST_F(ModLoaderTest, BytesMissingAtTheEndLoadAsZeros)
 {
-    const BrokenCase& c = GetParam();
-    PlayerHarness h;
-    ModBuilder mod;
-    mod.songLength = c.songLength;
-    mod.sample(1).data = flat(8, 1);
-    mod.sample(1).repeatPos = c.repeatPos;
-    mod.sample(1).repeatLen = c.repeatLen;
-    testing::internal::CaptureStderr();
-    h.play(mod);
-    const std::string stderrText = testing::internal::GetCapturedStderr();
-    if (c.warning == nullptr) {
-        EXPECT_TRUE(h.player.playing());
-        EXPECT_EQ("", stderrText);
-    } else {
-        EXPECT_FALSE(h.player.playing());
-        EXPECT_EQ(std::string("** Warning: ModPlayer(ModPlayer)::play: Can't play music file test.mod: "
-                              "broken condition \"")
-                      + c.warning + "\"\n",
-                  stderrText);
-        EXPECT_EQ(nullptr, h.player.modInfo().patternsTable) << "nothing stays loaded";
-        EXPECT_EQ(std::vector<std::int8_t>(64, 0), h.render(64));
-    }
+    ModBuilder mod = twoPatternsOneSample();
+    mod.cell(1, 0, 0) = {1, 428, EFFECT_SET_VOLUME, 0x20};
+    mod.cell(1, 63, 3) = {1, 214, EFFECT_SET_VOLUME, 0x30};
+    std::vector<std::int8_t> ramp;
+    for (int i = 0; i < 1000; ++i)
+        ramp.push_back(static_cast<std::int8_t>(1 + i % 100));
+    mod.sample(1).data = ramp;
+    const std::vector<std::uint8_t> whole = mod.bytes();
+
+    std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + ModBuilder::noteOffset(1, 32, 0));
+    ASSERT_EQ(512u + 1000u, load(cut).missingBytes) << "half of pattern 1 and the sample";
+    const ModInfo& info = player.modInfo();
+    const std::uint8_t* pattern1 = info.patternsTable + 1024;
+    EXPECT_EQ(0x01, pattern1[0]) << "the note before the cut";
+    EXPECT_EQ((std::vector<std::uint8_t>(4, 0)), std::vector<std::uint8_t>(pattern1 + 63 * 16 + 12, pattern1 + 1024))
+        << "the note after the cut";
+    ASSERT_NE(nullptr, info.samples[0].data);
+    EXPECT_EQ(std::vector<std::int8_t>(1000, 0),
+              std::vector<std::int8_t>(info.samples[0].data, info.samples[0].data + 1000));
+
+    cut.assign(whole.begin(), whole.end() - 400);
+    ASSERT_EQ(400u, load(cut).missingBytes);
+    EXPECT_EQ(std::vector<std::int8_t>(ramp.begin(), ramp.begin() + 600),
+              std::vector<std::int8_t>(info.samples[0].data, info.samples[0].data + 600));
+    EXPECT_EQ(std::vector<std::int8_t>(400, 0),
+              std::vector<std::int8_t>(info.samples[0].data + 600, info.samples[0].data + 1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Load, ModConditions,
-    testing::Values(BrokenCase{"song_length_127_loads", 127, 0, 0, nullptr},
-                    BrokenCase{"song_length_128_refused", 128, 0, 0, "_modInfo.numPatterns < NUM_PATTERNS"},
-                    BrokenCase{"song_length_255_refused", 255, 0, 0, "_modInfo.numPatterns < NUM_PATTERNS"},
-                    BrokenCase{"loop_to_the_last_byte_loads", 1, 4, 4, nullptr},
-                    BrokenCase{"loop_past_the_end_refused", 1, 4, 6,
-                               "si->len == 0 || si->repeatPos + si->repeatLen <= si->len"},
-                    BrokenCase{"loop_start_past_the_end_refused", 1, 10, 2,
-                               "si->len == 0 || si->repeatPos + si->repeatLen <= si->len"}),
-    CaseName());
-
-// A music file that cannot be a module, or one that ends early, is named in
-// one warning at load time. Without a whole header the music stays off;
-// pattern or sample bytes that are missing play as silence.
-enum class MusicFile { cut, directory, pipe };
-
-struct MusicFileCase {
-    std::string name;
-    MusicFile kind;
-    size_t cutAt;         // for MusicFile::cut: the bytes of the module kept
-    const char* warning;  // after "play: "; null: none
-    bool plays;
-};
-
-class MusicFiles : public testing::TestWithParam<MusicFileCase> {};
-
-// Header 1084, two patterns 2048, one sample of 1000: 4132 bytes.
-constexpr size_t WHOLE_MODULE = 4132;
-
-TEST_P(MusicFiles, AreDescribedOnceAtLoadTime)
+TEST_F(ModLoaderTest, ARefusedModuleLeavesTheRecordEmptyAndNothingToStart)
 {
-    const MusicFileCase& c = GetParam();
-    PlayerHarness h;
-    std::unique_ptr<StuckFifo> fifo;
-    if (c.kind == MusicFile::cut) {
-        ModBuilder mod;
-        mod.songLength = 2;
-        mod.orders[1] = 1;
-        mod.sample(1).data = flat(1000, 20);
-        std::vector<std::uint8_t> bytes = mod.bytes();
-        ASSERT_EQ(WHOLE_MODULE, bytes.size());
-        bytes.resize(c.cutAt);
-        writeBytes(h.dir, "test.mod", bytes);
-    } else if (c.kind == MusicFile::directory) {
-        h.dir.make_dir("test.mod");
-    } else {
-        fifo.reset(new StuckFifo(h.dir.file("test.mod")));
-    }
-    testing::internal::CaptureStderr();
-    h.player.play("test.mod");
-    const std::string text = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(c.warning == nullptr ? std::string()
-                                   : std::string("** Warning: ModPlayer(ModPlayer)::play: ") + c.warning + "\n",
-              text);
-    EXPECT_EQ(c.plays, h.player.playing());
-    if (fifo) {
-        EXPECT_FALSE(fifo->reader_waited()) << "the player opened the pipe and waited for a writer";
-    }
+    ModBuilder good;
+    good.songName = "good";
+    ASSERT_TRUE(load(good.bytes()).loaded());
+    ModBuilder broken = good;
+    broken.songLength = 128;
+    EXPECT_EQ(static_cast<int>(ModProblem::SongLength), static_cast<int>(load(broken.bytes()).problem));
+    EXPECT_STREQ("", player.modInfo().songName) << "the good module is gone too";
+    EXPECT_EQ(nullptr, player.modInfo().patternsTable);
+    mixer.start();
+    player.start();
+    EXPECT_FALSE(player.playing());
+    mixer.shutdown();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Load, MusicFiles,
-    testing::Values(
-        MusicFileCase{"empty", MusicFile::cut, 0, "Can't play music file test.mod: it holds 0 of the 1084 header bytes",
-                      false},
-        MusicFileCase{"header_one_byte_short", MusicFile::cut, 1083,
-                      "Can't play music file test.mod: it holds 1083 of the 1084 header bytes", false},
-        MusicFileCase{"header_only", MusicFile::cut, 1084,
-                      "Music file test.mod ends 3048 bytes early; they play as silence", true},
-        MusicFileCase{"patterns_cut", MusicFile::cut, 1084 + 1500,
-                      "Music file test.mod ends 1548 bytes early; they play as silence", true},
-        MusicFileCase{"last_sample_byte_missing", MusicFile::cut, WHOLE_MODULE - 1,
-                      "Music file test.mod ends 1 bytes early; they play as silence", true},
-        MusicFileCase{"whole", MusicFile::cut, WHOLE_MODULE, nullptr, true},
-        MusicFileCase{"directory", MusicFile::directory, 0, "Can't play music file test.mod: it is a directory", false},
-        MusicFileCase{"pipe", MusicFile::pipe, 0, "Can't play music file test.mod: it is not a regular file", false}),
-    CaseName());
-
-// Permissions do not stop root, so the child gives up root before it plays.
-TEST(ModLoaderPermissions, FileThatCannotBeOpenedIsSaidSo)
-{
-    TempDir dir;
-    ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
-    const std::string path = writeBytes(dir, "locked.mod", ModBuilder().bytes());
-    ASSERT_EQ(0, chmod(path.c_str(), 0));
-    ChildProcess child([&] {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(3);
-        OfflineAudio audio;
-        Mixer mixer(&audio);
-        mixer.start();
-        ModPlayer player(&mixer, dir.path().c_str());
-        player.play("locked.mod");
-        const bool playing = player.playing();
-        player.stop();
-        mixer.shutdown();
-        if (playing)
-            _exit(2);
-    });
-    ASSERT_TRUE(child.wait());
-    ASSERT_TRUE(child.exited());
-    EXPECT_EQ(0, child.exit_status()) << "3: root could not be given up; 2: the music plays";
-    EXPECT_EQ("** Warning: ModPlayer(ModPlayer)::play: Can't play music file locked.mod: "
-              "it cannot be opened for reading\n",
-              child.err());
-}
-
-TEST_F(ModLoader, MissingFileWarnsAndLeavesTheMusicOff)
-{
-    testing::internal::CaptureStderr();
-    h.player.play("absent.mod");
-    EXPECT_EQ("** Warning: ModPlayer(ModPlayer)::play: Can't find music file absent.mod\n",
-              testing::internal::GetCapturedStderr());
-    EXPECT_FALSE(h.player.playing());
-    EXPECT_EQ(std::vector<std::int8_t>(8, 0), h.render(8));
-}
-
-TEST_F(ModLoader, PlayWhilePlayingDoesNothing)
+// The trace lines of loading, at a positive debug level only: the song name,
+// each sample header as read (up to a broken one) and the patterns read.
+TEST_F(ModLoaderTest, TraceLinesOfLoading)
 {
     ModBuilder mod;
-    mod.sample(1).data = flat(8, 1);
-    h.play(mod);
-    ASSERT_TRUE(h.player.playing());
-    h.render(100);
-    const std::int8_t* data = h.player.modInfo().samples[0].data;
-    std::remove(h.dir.file("test.mod").c_str());
-    testing::internal::CaptureStderr();
-    h.player.play("test.mod");
-    EXPECT_EQ("", testing::internal::GetCapturedStderr()) << "the file is not even looked for";
-    EXPECT_EQ(data, h.player.modInfo().samples[0].data);
-    EXPECT_EQ(100 + h.player.tickSamplesLeft(), 441) << "the song goes on where it was";
-}
+    mod.songName = "traced";
+    mod.orders[0] = 2;
+    mod.sample(1).name = "kick";
+    mod.sample(1).data = flat(10, 1);
+    mod.sample(1).volume = 33;
+    mod.sample(2).data = flat(4, 1);
+    mod.sample(2).repeatPos = 2;
+    mod.sample(2).repeatLen = 4;  // past the end: loading stops at this header
+    const std::vector<std::uint8_t> broken = mod.bytes();
+    mod.sample(2).repeatLen = 2;
+    const std::vector<std::uint8_t> good = mod.bytes();
 
-TEST_F(ModLoader, StopRemovesTheHookAndFreesTheModule)
-{
-    h.player.stop();  // never played: nothing to do
-    ModBuilder mod;
-    mod.sample(1).data = flat(3000, 50);
-    mod.cell(0, 0, 0) = {1, 428, 0, 0};
-    h.play(mod);
-    EXPECT_NE(std::vector<std::int8_t>(64, 0), h.render(64));
-    h.player.stop();
-    EXPECT_FALSE(h.player.playing());
-    EXPECT_EQ(nullptr, h.player.modInfo().patternsTable);
-    EXPECT_EQ(std::vector<std::int8_t>(64, 0), h.render(64));
-}
+    testing::internal::CaptureStdout();
+    load(good);
+    EXPECT_EQ("", testing::internal::GetCapturedStdout()) << "debug level 0";
 
-TEST_F(ModLoader, PlayFromTheEndedStateLoadsTheNewModule)
-{
-    ModBuilder first;
-    first.cell(0, 0, 0) = {0, 0, EFFECT_POSITION_JUMP, 0x05};  // jump past the end: the song ends at once
-    h.play(first);
-    h.render(64);
-    ASSERT_FALSE(h.player.playing());
-    ModBuilder second;
-    second.songName = "second";
-    second.sample(1).data = flat(10, 1);
-    writeBytes(h.dir, "second.mod", second.bytes());
-    h.player.play("second.mod");
-    EXPECT_TRUE(h.player.playing());
-    EXPECT_STREQ("second", h.player.modInfo().songName);
-    EXPECT_EQ(0, h.player.currentPatternOrder());
-    h.rows.clear();
-    h.render(64);
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}}), h.rows) << "from the start";
-}
-
-TEST_F(ModLoader, LoadsFromAnyOpenFile)
-{
-    ModBuilder mod;
-    mod.songName = "direct";
-    writeBytes(h.dir, "direct.mod", mod.bytes());
-    File file(false);
-    ASSERT_TRUE(file.open("direct.mod", h.dir.path().c_str(), "rb"));
-    EXPECT_EQ(nullptr, h.player.load(file));
-    EXPECT_STREQ("direct", h.player.modInfo().songName);
-    EXPECT_FALSE(h.player.playing()) << "load does not start playback";
+    player.set_debug_level(1);
+    const std::string at = "ModPlayer(ModPlayer)::load: ";
+    std::string expected = at + "songName = 'traced'\n" + at + "sample=0 name='kick' len=10 vol=33\n" + at
+                           + "sample=1 name='' len=4 vol=64\n";
+    testing::internal::CaptureStdout();
+    load(broken);
+    EXPECT_EQ(expected, testing::internal::GetCapturedStdout());
+    for (int i = 2; i < NUM_SAMPLES; ++i)
+        expected += at + "sample=" + std::to_string(i) + " name='' len=0 vol=64\n";
+    expected += at + "numPatterns=3\n";
+    testing::internal::CaptureStdout();
+    load(good);
+    EXPECT_EQ(expected, testing::internal::GetCapturedStdout());
 }
 
 }  // namespace

@@ -58,4 +58,15 @@ inline std::vector<std::int8_t> flat(int n, int value)
     return std::vector<std::int8_t>(static_cast<size_t>(n), static_cast<std::int8_t>(value));
 }
 
+// A module of two patterns and one sample of 1000 bytes: a header of 1084
+// bytes, 2048 of patterns and the sample's, 4132 in all.
+inline ModBuilder twoPatternsOneSample()
+{
+    ModBuilder mod;
+    mod.songLength = 2;
+    mod.orders[1] = 1;
+    mod.sample(1).data = flat(1000, 20);
+    return mod;
+}
+
 #endif

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PlayerFixture.h"
+#include "audio/FixedPoint.h"
 #include "audio/Mixer.h"
 #include "audio/ModPlayer.h"
 #include "audio/ModTables.h"
@@ -79,7 +80,11 @@ std::vector<std::int8_t> randomBytes(std::mt19937& random, size_t n)
 
 TEST_F(TrackMixer, RandomSpansEqualThePlainFormula)
 {
-    const std::uint32_t steps[] = {1, 700, 1539, 2048, 4095, 4096, 4097, 6100, 8191, 8192, 8193, 30000};
+    // Around one byte per output and around the limit of the table's steps.
+    const std::uint32_t one = FIXED_ONE;
+    const std::uint32_t limit = TABLE_STEP_LIMIT;
+    const std::uint32_t steps[] = {1,       700,  1539,      one / 2, one - 1,   one,
+                                   one + 1, 6100, limit - 1, limit,   limit + 1, 30000};
     for (TableReads reads : runnableReads()) {
         ASSERT_TRUE(useTableReads(reads));
         std::mt19937 random(20261220);
@@ -87,7 +92,7 @@ TEST_F(TrackMixer, RandomSpansEqualThePlainFormula)
             Span s;
             s.bytes = randomBytes(random, 1 + random() % 300);
             s.step = steps[random() % (sizeof steps / sizeof steps[0])];
-            const std::uint32_t end = static_cast<std::uint32_t>(s.bytes.size()) * 4096u;
+            const std::uint32_t end = toFixed(static_cast<std::uint32_t>(s.bytes.size()));
             s.pos = static_cast<std::uint32_t>(random() % end);
             s.n = static_cast<int>(std::min<std::uint32_t>((end - s.pos - 1) / s.step + 1, 100));
             s.volume = static_cast<int>(random() % 65);
@@ -102,12 +107,14 @@ TEST_F(TrackMixer, RandomSpansEqualThePlainFormula)
 // Spans at the edges of the loops' cases: samples just below, at and above
 // the 16 bytes one shuffle fetches, spans from the first and up to the last
 // byte, span lengths around multiples of 16, steps at the limits of the
-// narrow (below 4096), wide (below 8192) and plain cases, and volumes at
+// narrow (below one byte), wide (below two) and plain cases, and volumes at
 // their ends, over outputs that saturate.
 TEST_F(TrackMixer, EdgeSpansEqualThePlainFormula)
 {
     const int lengths[] = {1, 2, 12, 15, 16, 17, 31, 33, 64, 1000};
-    const std::uint32_t steps[] = {1, 256, 1539, 4094, 4095, 4096, 4097, 8190, 8191, 8192, 12000};
+    const std::uint32_t one = FIXED_ONE;
+    const std::uint32_t limit = TABLE_STEP_LIMIT;
+    const std::uint32_t steps[] = {1, 256, 1539, one - 2, one - 1, one, one + 1, limit - 2, limit - 1, limit, 12000};
     const int volumes[] = {0, 1, 31, 63, 64};
     const int spans[] = {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 250};
     std::mt19937 random(4096);
@@ -119,7 +126,7 @@ TEST_F(TrackMixer, EdgeSpansEqualThePlainFormula)
                 s.bytes = randomBytes(random, static_cast<size_t>(length));
                 s.bytes[0] = -128;
                 s.bytes[static_cast<size_t>(length - 1)] = 127;
-                const std::uint32_t end = static_cast<std::uint32_t>(length) * 4096u;
+                const std::uint32_t end = toFixed(static_cast<std::uint32_t>(length));
                 const int volume = volumes[random() % (sizeof volumes / sizeof volumes[0])];
                 for (int span : spans) {
                     // From the start, from a fraction into the first byte,

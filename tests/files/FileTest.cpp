@@ -1,8 +1,10 @@
 // File: both back ends, byte orders, the sticky error flag, sizes and paths.
 #include "files/File.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -207,6 +209,23 @@ TEST(FileGzip, ReadsUncompressedLengthOfRealGzipData)
     File plain(false);
     ASSERT_TRUE(plain.open("big.gz", dir.path().c_str(), "rb"));
     EXPECT_EQ(status.st_size, plain.getSize()) << "the plain back end reads the bytes as they are";
+}
+
+// A length past 32 bits is whole, and the position stays where it was: a
+// sparse file of 3 GiB, its blocks never written.
+TEST(FilePlain, SizeOfThreeGibibytes)
+{
+    TempDir dir;
+    const int fd = open(dir.file("large").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, ftruncate(fd, 3LL << 30));
+    ASSERT_EQ(1, pwrite(fd, "\x2A", 1, 7));
+    close(fd);
+    File file(false);
+    ASSERT_TRUE(file.open("large", dir.path().c_str(), "rb"));
+    file.seek(7);
+    EXPECT_EQ(3LL << 30, file.getSize());
+    EXPECT_EQ(0x2A, file.readByte());
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // modrender: plays a module offline through the program's own mixer, premix
 // hook and module player, buffer by buffer, and writes a WAV file.
 //
-//   modrender [--rows] [--max-seconds N] IN.mod OUT.wav
+//   modrender [--rows] [--max-seconds N] [--debug LEVEL] IN.mod OUT.wav
 //
 // From the first tick until playback ends or N seconds (default 600) have
 // been rendered; the WAV is 22050 Hz, 8-bit unsigned mono (the signed mixer
-// value + 128). --rows prints "order row" for every row read. A module that
-// cannot be played is reported on stderr and the exit status is 1.
+// value + 128). --rows prints "order row" for every row read. --debug sets the
+// player's debug level before it loads (decimal or 0x hexadecimal): above 0
+// its trace lines of loading and playing go to stdout, and the framework's
+// bits (such as 0x10000, every traced call) apply. A module that cannot be
+// played is reported on stderr and the exit status is 1.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +24,7 @@ namespace {
 
 void usage()
 {
-    std::fprintf(stderr, "usage: modrender [--rows] [--max-seconds N] IN.mod OUT.wav\n");
+    std::fprintf(stderr, "usage: modrender [--rows] [--max-seconds N] [--debug LEVEL] IN.mod OUT.wav\n");
     std::exit(2);
 }
 
@@ -61,6 +65,7 @@ int main(int argc, char** argv)
 {
     bool rows = false;
     long maxSeconds = 600;
+    long debugLevel = 0;
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0) {
@@ -69,6 +74,12 @@ int main(int argc, char** argv)
             char* end = nullptr;
             maxSeconds = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || maxSeconds < 0)
+                usage();
+        } else if (std::strcmp(argv[i], "--debug") == 0 && i + 1 < argc) {
+            const char* text = argv[++i];
+            char* end = nullptr;
+            debugLevel = std::strtol(text, &end, 0);
+            if (end == text || *end != '\0' || debugLevel < INT_MIN || debugLevel > INT_MAX)
                 usage();
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             usage();
@@ -84,6 +95,7 @@ int main(int argc, char** argv)
     Mixer mixer(&audio);
     mixer.start();
     ModPlayer player(&mixer, MyString::directory_part(input));
+    player.set_debug_level(static_cast<int>(debugLevel));
     if (rows)
         player.setRowListener([](void*, int order, int row) { std::printf("%d %d\n", order, row); }, nullptr);
     player.play(MyString::file_part(input));

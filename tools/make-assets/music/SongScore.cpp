@@ -621,46 +621,27 @@ void composeScore(SongScore& score)
         P_ENDING,
         P_COUNT
     };
+    using Compose = void (*)(PatternWriter&);
+    struct Part {
+        int pattern;
+        Compose compose;
+    };
+    const Part parts[] = {
+        {P_INTRO1, intro1},
+        {P_INTRO2, intro2},
+        {P_THEME, [](PatternWriter& w) { theme(w, false); }},
+        {P_ANSWER, [](PatternWriter& w) { themeAnswer(w, false); }},
+        {P_VARIATION, variation},
+        {P_VARIATION2, variationAnswer},
+        {P_BREAK, breakdown},
+        {P_REPRISE, [](PatternWriter& w) { theme(w, true); }},
+        {P_REPRISE2, [](PatternWriter& w) { themeAnswer(w, true); }},
+        {P_ENDING, ending},
+    };
     score.patterns.assign(P_COUNT, SongPattern{});
-    {
-        PatternWriter w(score.patterns[P_INTRO1]);
-        intro1(w);
-    }
-    {
-        PatternWriter w(score.patterns[P_INTRO2]);
-        intro2(w);
-    }
-    {
-        PatternWriter w(score.patterns[P_THEME]);
-        theme(w, false);
-    }
-    {
-        PatternWriter w(score.patterns[P_ANSWER]);
-        themeAnswer(w, false);
-    }
-    {
-        PatternWriter w(score.patterns[P_VARIATION]);
-        variation(w);
-    }
-    {
-        PatternWriter w(score.patterns[P_VARIATION2]);
-        variationAnswer(w);
-    }
-    {
-        PatternWriter w(score.patterns[P_BREAK]);
-        breakdown(w);
-    }
-    {
-        PatternWriter w(score.patterns[P_REPRISE]);
-        theme(w, true);
-    }
-    {
-        PatternWriter w(score.patterns[P_REPRISE2]);
-        themeAnswer(w, true);
-    }
-    {
-        PatternWriter w(score.patterns[P_ENDING]);
-        ending(w);
+    for (const Part& part : parts) {
+        PatternWriter w(score.patterns[static_cast<size_t>(part.pattern)]);
+        part.compose(w);
     }
     score.orders = {P_INTRO1,     P_INTRO2, P_THEME,   P_ANSWER,   P_VARIATION,
                     P_VARIATION2, P_BREAK,  P_REPRISE, P_REPRISE2, P_ENDING};
