@@ -150,6 +150,32 @@ pipe_as_font_sheet)
     grep -q 'Error: (ImageFrame)::load: cannot load "images/fonts.png"$' "$stderr_file" \
         || fail "no \"cannot load\" error for the pipe"
     ;;
+window_icon)
+    # Set before the window opens, as the layer needs it: the window manager
+    # sees it from the start.
+    SDL_VIDEODRIVER=x11 "$program" 2>"$stderr_file" &
+    pid=$!
+    expect_window
+    icon=$("$x_window" icon "$caption") || fail "could not read the window's icon"
+    [ "$icon" = "64x64" ] || fail "the window's icon is \"$icon\", expected 64x64"
+    kill -TERM $pid
+    wait_exit $pid 15
+    ;;
+window_icon_missing)
+    # A data set without the icon: the window opens without one, silently.
+    copy_data_set
+    rm images/icon.png
+    SDL_VIDEODRIVER=x11 "$program" 2>"$stderr_file" &
+    pid=$!
+    expect_window
+    icon=$("$x_window" icon "$caption") || fail "could not read the window's icon"
+    [ "$icon" = none ] || fail "the window has an icon \"$icon\" though the data set has none"
+    sleep 1
+    kill -0 $pid 2>/dev/null || fail "the program ended without its icon"
+    kill -TERM $pid
+    wait_exit $pid 15
+    [ ! -s "$stderr_file" ] || fail "the program complained"
+    ;;
 no_video)
     DISPLAY=:99999 SDL_VIDEODRIVER=x11 "$program" 2>"$stderr_file" &
     wait_exit $! 15
