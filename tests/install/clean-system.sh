@@ -86,18 +86,7 @@ start_from_root() {
         /bin/sh -lc 'cd / && exec quillbright' >"$root/tmp/out" 2>"$root/tmp/err" &
     pid=$!
 }
-# wait_end SECONDS: sets $status once the program ended, fails after SECONDS.
-wait_end() {
-    local tries
-    for ((tries = $1 * 10; tries > 0; tries--)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not end"
-    status=0
-    wait "$pid" || status=$?
-    pid=""
-}
+source tests/support/wait-exit.sh
 
 step "started from / by a user, then SIGTERM"
 start_from_root
@@ -107,7 +96,8 @@ cwd=$(readlink "/proc/$pid/cwd")
 echo "running in ${cwd#"$root"}"
 [ "$cwd" = "$root/usr/share/games/quillbright" ] || fail "expected to run in /usr/share/games/quillbright"
 kill -TERM "$pid"
-wait_end 15
+wait_exit "$pid" 15
+pid=""
 echo "status after SIGTERM: $status"
 [ ! -s "$root/tmp/err" ] || { cat "$root/tmp/err"; fail "the program complained"; }
 [ "$status" -eq 0 ] || fail "status $status after SIGTERM, expected 0"
@@ -115,7 +105,8 @@ echo "status after SIGTERM: $status"
 step "started from / with the font sheet gone from the data set"
 rm "$root/usr/share/games/quillbright/images/fonts.png"
 start_from_root
-wait_end 30
+wait_exit "$pid" 30
+pid=""
 cat "$root/tmp/err"
 echo "status after the error: $status"
 grep -q 'cannot load "images/fonts.png"' "$root/tmp/err" || fail "no \"cannot load\" error"

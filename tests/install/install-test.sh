@@ -22,20 +22,7 @@ fail() {
     exit 1
 }
 
-# wait_end PID SECONDS: waits for the program to end on its own, sets $status.
-wait_end() {
-    local pid=$1 tries
-    for ((tries = $2 * 10; tries > 0; tries--)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        kill -KILL "$pid"
-        fail "the program did not end"
-    fi
-    wait "$pid"
-    status=$?
-}
+source "$source_dir/tests/support/wait-exit.sh"
 
 # runs_with_data PROGRAM DATA_DIR [START_DIR]: started from START_DIR (/
 # unless given), the program changes to DATA_DIR, loads its font and music
@@ -57,7 +44,7 @@ runs_with_data() {
     sleep 2
     kill -0 $pid 2>/dev/null || fail "$program ended on its own"
     kill -TERM $pid
-    wait_end $pid 15
+    wait_exit $pid 15
     [ $status -eq 0 ] || fail "$program: exit status $status after SIGTERM"
     ! grep -q "cannot load" "$work/err" || fail "$program could not load its data"
     ! grep -q "Can't find music file" "$work/err" || fail "$program found no music"
@@ -217,7 +204,7 @@ damaged_copy)
     cp -rs "$build_dir/data/." "$work/copy/" || fail "could not copy the data set"
     rm "$work/copy/images/fonts.png"
     (cd "$work/copy" && exec "$build_dir/quillbright" >"$work/out" 2>"$work/err") &
-    wait_end $! 30
+    wait_exit $! 30
     grep -q 'Error: (ImageFrame)::load: cannot load "images/fonts.png"$' "$work/err" \
         || fail "no \"cannot load\" error for the missing font sheet"
     ;;

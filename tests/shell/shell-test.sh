@@ -32,20 +32,7 @@ fail() {
     exit 1
 }
 
-# wait_exit PID SECONDS: sets $status to the exit status, fails after SECONDS.
-wait_exit() {
-    local pid=$1 tries=$(($2 * 10))
-    while kill -0 "$pid" 2>/dev/null && [ $tries -gt 0 ]; do
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        kill -KILL "$pid"
-        fail "the program did not end"
-    fi
-    wait "$pid"
-    status=$?
-}
+source "$here/../support/wait-exit.sh"
 
 expect_window() {
     local geometry expected="704x480 Quillbright"
