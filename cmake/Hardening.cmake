@@ -4,7 +4,8 @@
 # with hardening=+all less its flags with hardening=-all. Optimisation, debug
 # and path-mapping flags stay CMake's, so the build type and the source paths
 # in diagnostics are the same with or without them. Instrumented and fuzz
-# builds go without: the fortified functions get in the sanitizers' way.
+# builds go without: the fortified functions get in the sanitizers' way; so do
+# cross builds, since dpkg-buildflags speaks for the machine's own compiler.
 option(QB_HARDENING "Compile and link optimised builds with dpkg-buildflags' hardening flags" ON)
 
 function(qb_buildflags result features kind)
@@ -20,7 +21,7 @@ function(qb_buildflags result features kind)
   set(${result} ${flags} PARENT_SCOPE)
 endfunction()
 
-if(QB_HARDENING AND NOT QB_SANITIZE AND NOT QB_FUZZ AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+if(QB_HARDENING AND NOT QB_SANITIZE AND NOT QB_FUZZ AND NOT CMAKE_CROSSCOMPILING AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   find_program(QB_DPKG_BUILDFLAGS dpkg-buildflags)
   if(QB_DPKG_BUILDFLAGS)
     foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
@@ -33,7 +34,8 @@ if(QB_HARDENING AND NOT QB_SANITIZE AND NOT QB_FUZZ AND CMAKE_BUILD_TYPE MATCHES
     endforeach()
     add_compile_options(${QB_HARDENING_CPPFLAGS} ${QB_HARDENING_CXXFLAGS})
     add_link_options(${QB_HARDENING_LDFLAGS})
-    message(STATUS "Hardening flags: ${QB_HARDENING_CPPFLAGS} ${QB_HARDENING_CXXFLAGS} ${QB_HARDENING_LDFLAGS}")
+    string(REPLACE ";" " " shown "${QB_HARDENING_CPPFLAGS};${QB_HARDENING_CXXFLAGS};${QB_HARDENING_LDFLAGS}")
+    message(STATUS "Hardening flags: ${shown}")
   else()
     message(STATUS "Hardening flags: none, no dpkg-buildflags")
   endif()
