@@ -194,7 +194,7 @@ lintian)
     command -v lintian >/dev/null || { echo "SKIP: no lintian"; exit 77; }
     make_package
     # Errors and warnings fail the case; the information tags are shown.
-    lintian --info --fail-on error,warning "$deb" >"$work/out" 2>&1 || fail "lintian finds fault with the package"
+    lintian --display-info --fail-on error,warning "$deb" >"$work/out" 2>&1 || fail "lintian finds fault with the package"
     cat "$work/out"
     ;;
 damaged_copy)
