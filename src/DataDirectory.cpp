@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "sys/util/FilePath.h"
@@ -16,9 +18,22 @@ MyString currentDirectory()
     return getcwd(buffer.data(), buffer.size()) != nullptr ? MyString(buffer.data()) : MyString();
 }
 
-}  // namespace
+// The first line of the directory's marker; empty when there is none or it is
+// not a regular file (a pipe of that name is never opened).
+MyString markerLine(const MyString& directory)
+{
+    // A line a little longer than this format's is enough to tell them apart.
+    const int room = static_cast<int>(std::strlen(DataDirectory::MARKER_TEXT)) + 64;
+    int count = 0;
+    const std::unique_ptr<char[]> text(
+        FilePath(MyString::join_path(directory, DataDirectory::MARKER)).read_contents(count, room));
+    if (count <= 0)
+        return MyString();
+    const char* end = static_cast<const char*>(std::memchr(text.get(), '\n', static_cast<size_t>(count)));
+    return MyString(text.get(), end != nullptr ? static_cast<int>(end - text.get()) : count);
+}
 
-const char* const DataDirectory::MARKER = "images/fonts.png";
+}  // namespace
 
 DataDirectory::DataDirectory() : Abortable("") {}
 
@@ -30,8 +45,12 @@ const MyString& DataDirectory::class_name() const
 
 bool DataDirectory::holdsDataSet(const MyString& directory)
 {
-    const FilePath marker(MyString::join_path(directory, MARKER));
-    return marker.exists() && !marker.is_directory();
+    const MyString line = markerLine(directory);
+    if (line == MARKER_TEXT)
+        return true;
+    if (line.size() > 0)
+        warning("passed over %q: its data set marker reads %q, this program reads %q", directory, line, MARKER_TEXT);
+    return false;
 }
 
 MyVector<MyString> DataDirectory::candidates(const MyString& executable)
@@ -40,6 +59,7 @@ MyVector<MyString> DataDirectory::candidates(const MyString& executable)
     MyVector<MyString> places;
     places.push_back(MyString::join_path(beside, "data"));
     places.push_back(MyString::join_path(beside, "../share/quillbright"));
+    places.push_back(MyString::join_path(beside, "../share/games/quillbright"));
     return places;
 }
 

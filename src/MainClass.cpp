@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "gfx/ImageFrame.h"
 #include "screens/GameContext.h"
 #include "screens/TextIntroScreen.h"
 #include "sys/core/Assertion.h"
@@ -106,6 +107,13 @@ const MyString& MainClass::class_name() const
 
 void MainClass::openWindow()
 {
+    // The layer hands the icon to the window manager only if it has it before
+    // the window opens.
+    PngScratch scratch;
+    if (SDL_Surface* icon = ImageFrame::readPicture(WINDOW_ICON, scratch)) {
+        SDL_WM_SetIcon(icon, nullptr);
+        SDL_FreeSurface(icon);
+    }
     _screen = SDL_SetVideoMode(WINDOW_WIDTH, WINDOW_HEIGHT, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);
     if (_screen == nullptr)
         raise_error("Unable to open SDL screen: %s", SDL_GetError());

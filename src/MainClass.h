@@ -20,6 +20,8 @@ class MainClass : public Abortable {
 public:
     static constexpr int WINDOW_WIDTH = 704;
     static constexpr int WINDOW_HEIGHT = 480;
+    // In the data set; the window opens without an icon when it is missing.
+    static constexpr const char* WINDOW_ICON = "images/icon.png";
     static constexpr Uint32 REFRESH_PERIOD_MS = 50;
     // How long the end waits for a tick in flight before it ends without it.
     static constexpr Uint32 TICK_GRACE_MS = 2000;
@@ -27,8 +29,9 @@ public:
     MainClass();
     const MyString& class_name() const override;
 
-    // Sets the video mode, clears the window surface and sets the captions;
-    // raises "Unable to open SDL screen: %s".
+    // Sets the window icon when the data set has one, the video mode, clears
+    // the window surface and sets the captions; raises "Unable to open SDL
+    // screen: %s".
     void openWindow();
     // Makes a new text intro screen current and attaches it to the window
     // surface; its start (the font sheet) runs here, before any tick.

@@ -1,13 +1,16 @@
 // The generated data set against what the program's loaders and screens rely
-// on: the font sheet's cells and exact colours, the title's keyed black, the
-// animation directories' frame files, sizes and loops.
+// on: the marker the data search looks for, the font sheet's cells and exact
+// colours, the title's keyed black, the animation directories' frame files,
+// sizes and loops.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 
+#include "DataDirectory.h"
 #include "DataFiles.h"
 #include "support/CaseName.h"
+#include "support/TempDir.h"
 
 using namespace assets;
 
@@ -21,6 +24,12 @@ bool dark(uint32_t rgb)
 {
     const int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
     return 299 * r + 587 * g + 114 * b <= 80 * 1000;
+}
+
+// Without it the program takes the directory for another program's folder.
+TEST(DataSet, MarkedWithTheFormatTheProgramReads)
+{
+    EXPECT_EQ(std::string(DataDirectory::MARKER_TEXT) + "\n", read_file(dataDir() + "/" + DataDirectory::MARKER));
 }
 
 TEST(FontSheet, FortyCellsInExactBlackOnExactMagenta)

@@ -86,7 +86,7 @@ TEST(MakeAssets, WritesTheIconInEveryHicolorSize)
         ASSERT_TRUE(child->exited());
         ASSERT_EQ(0, child->exit_status()) << child->err();
     }
-    const std::vector<int> sizes = {16, 22, 24, 32, 48, 64, 128};
+    const std::vector<int> sizes = {16, 22, 24, 32, 48, 64, 128, 256};
     std::vector<std::string> expected;
     for (int side : sizes)
         expected.push_back("hicolor/" + std::to_string(side) + "x" + std::to_string(side) + "/apps/quillbright.png");

@@ -1,9 +1,11 @@
-// DataDirectory: the order of the places looked in for the data set, over
-// trees of build and install layouts made in a temporary directory.
+// DataDirectory: the order of the places looked in for the data set, and what
+// counts as one (only the generator's marker), over trees of build and install
+// layouts made in a temporary directory.
 #include "DataDirectory.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -40,18 +42,43 @@ private:
     std::string m_previous;
 };
 
-// Where a fixture puts a data set, relative to the temporary directory: the
-// executable is tree/bin/quillbright (it need not exist), the program starts
-// in "start".
-enum Place { START = 1, BESIDE = 2, INSTALLED = 4 };
+// The executable is tree/bin/quillbright (it need not exist); the program
+// starts in "start". The places in the order they are looked in.
+const char* const PLACES[] = {"start", "tree/bin/data", "tree/share/quillbright", "tree/share/games/quillbright"};
 
-const char* const DIRECTORIES[] = {"start", "tree/bin/data", "tree/share/quillbright"};
+// What a place holds.
+enum Holds {
+    NOTHING,
+    DATA_SET,      // the marker, as the generator writes it
+    FONT_SHEET,    // images/fonts.png only: another program's folder
+    MARKER_DIR,    // a directory where the marker should be
+    MARKER_FIFO,   // a named pipe where the marker should be (never opened)
+    OTHER_FORMAT,  // a marker of another format
+};
+
+std::string markerText()
+{
+    return std::string(DataDirectory::MARKER_TEXT) + "\n";
+}
+
+void fill(const TempDir& dir, const std::string& place, Holds holds)
+{
+    ASSERT_EQ(0, system(("mkdir -p '" + dir.file(place) + "/images'").c_str()));
+    const std::string marker = place + "/" + DataDirectory::MARKER;
+    switch (holds) {
+    case NOTHING: break;
+    case DATA_SET: dir.write_file(marker, markerText()); break;
+    case FONT_SHEET: dir.write_file(place + "/images/fonts.png", "png"); break;
+    case MARKER_DIR: dir.make_dir(marker); break;
+    case MARKER_FIFO: ASSERT_EQ(0, mkfifo(dir.file(marker).c_str(), 0600)); break;
+    case OTHER_FORMAT: dir.write_file(marker, "Quillbright data set, format 2\n"); break;
+    }
+}
 
 struct SearchCase {
     std::string name;
-    int holders;            // Place bits: where a real data set lies
-    int markerDirectories;  // Place bits: where images/fonts.png is a directory
-    const char* expected;   // one of DIRECTORIES, or null when none holds it
+    Holds places[4];       // start, beside, installed, installed as a game
+    const char* expected;  // one of PLACES, or null when none holds it
 };
 
 using case_rows::operator<<;
@@ -62,19 +89,16 @@ TEST_P(DataDirectorySearch, ChangesToTheFirstHolder)
 {
     const SearchCase& c = GetParam();
     TempDir dir;
-    for (int i = 0; i < 3; ++i) {
-        const std::string base = dir.file(DIRECTORIES[i]);
-        ASSERT_EQ(0, system(("mkdir -p '" + base + "/images'").c_str()));
-        if (c.holders & (1 << i))
-            dir.write_file(std::string(DIRECTORIES[i]) + "/images/fonts.png", "png");
-        if (c.markerDirectories & (1 << i))
-            dir.make_dir(std::string(DIRECTORIES[i]) + "/images/fonts.png");
-    }
+    for (int i = 0; i < 4; ++i)
+        fill(dir, PLACES[i], c.places[i]);
     const std::string start = resolved(dir.file("start"));
     InDirectory inStart(start);
 
+    // A marker of another format is passed over with a warning (checked below).
+    OutputCapture warnings(stderr);
     DataDirectory search;
     const MyString chosen = search.changeToDataSet(MyString(dir.file("tree/bin/quillbright").c_str()));
+    warnings.text();
 
     const std::string expected = c.expected != nullptr ? resolved(dir.file(c.expected)) : "";
     EXPECT_EQ(expected, chosen.c_str());
@@ -83,22 +107,35 @@ TEST_P(DataDirectorySearch, ChangesToTheFirstHolder)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Order, DataDirectorySearch, testing::Values(
-    SearchCase{"working_directory_first",      START | BESIDE | INSTALLED, 0,         "start"},
-    SearchCase{"beside_the_executable",        BESIDE | INSTALLED,         0,         "tree/bin/data"},
-    SearchCase{"installed_share_directory",    INSTALLED,                  0,         "tree/share/quillbright"},
-    SearchCase{"marker_directory_is_no_data",  INSTALLED,                  START | BESIDE, "tree/share/quillbright"},
-    SearchCase{"none_stays_in_place",          0,                          0,         nullptr},
-    SearchCase{"only_directories_stays",       0,                          START | BESIDE | INSTALLED, nullptr}),
+    SearchCase{"working_directory_first",      {DATA_SET,     DATA_SET,    DATA_SET,    DATA_SET}, "start"},
+    SearchCase{"beside_the_executable",        {NOTHING,      DATA_SET,    DATA_SET,    DATA_SET}, "tree/bin/data"},
+    SearchCase{"installed_share_directory",    {NOTHING,      NOTHING,     DATA_SET,    DATA_SET}, "tree/share/quillbright"},
+    SearchCase{"installed_as_a_game",          {NOTHING,      NOTHING,     NOTHING,     DATA_SET}, "tree/share/games/quillbright"},
+    SearchCase{"font_sheet_alone_is_no_data",  {FONT_SHEET,   FONT_SHEET,  NOTHING,     DATA_SET}, "tree/share/games/quillbright"},
+    SearchCase{"marker_directory_is_no_data",  {MARKER_DIR,   MARKER_DIR,  DATA_SET,    NOTHING},  "tree/share/quillbright"},
+    SearchCase{"marker_pipe_is_not_opened",    {MARKER_FIFO,  DATA_SET,    NOTHING,     NOTHING},  "tree/bin/data"},
+    SearchCase{"other_format_is_passed_over",  {OTHER_FORMAT, OTHER_FORMAT, DATA_SET,   NOTHING},  "tree/share/quillbright"},
+    SearchCase{"none_stays_in_place",          {NOTHING,      NOTHING,     NOTHING,     NOTHING},  nullptr},
+    SearchCase{"no_marker_anywhere_stays",     {FONT_SHEET,   MARKER_DIR,  OTHER_FORMAT, FONT_SHEET}, nullptr}),
     CaseName());
 // clang-format on
+
+TEST(DataDirectory, WarnsAboutAMarkerOfAnotherFormat)
+{
+    TempDir dir;
+    fill(dir, "start", OTHER_FORMAT);
+    InDirectory inTemp(dir.file("start"));
+    OutputCapture err(stderr);
+    DataDirectory().changeToDataSet("");
+    EXPECT_EQ("** Warning: (DataDirectory)::changeToDataSet: passed over \".\": its data set marker reads "
+              "\"Quillbright data set, format 2\", this program reads \"Quillbright data set, format 1\"\n",
+              err.text());
+}
 
 TEST(DataDirectory, RelativeExecutablePathIsTakenFromTheWorkingDirectory)
 {
     TempDir dir;
-    dir.make_dir("bin");
-    dir.make_dir("bin/data");
-    dir.make_dir("bin/data/images");
-    dir.write_file("bin/data/images/fonts.png", "png");
+    fill(dir, "bin/data", DATA_SET);
     InDirectory inTemp(dir.path());
 
     const MyString chosen = DataDirectory().changeToDataSet("bin/quillbright");
@@ -117,8 +154,7 @@ TEST(DataDirectory, WithoutAnExecutablePathOnlyTheWorkingDirectoryCounts)
 TEST(DataDirectory, NamesTheChosenDirectoryInOneTraceLine)
 {
     TempDir dir;
-    dir.make_dir("images");
-    dir.write_file("images/fonts.png", "png");
+    fill(dir, ".", DATA_SET);
     InDirectory inTemp(dir.path());
     const std::string here = resolved(dir.path());
 

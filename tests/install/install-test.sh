@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The program as a user gets it: started from / out of the build tree, out of
 # an installed copy, and out of the tree of its Debian package, it must find
-# its data set on its own. Needs no root: nothing is installed system-wide.
+# its data set on its own; what the install and the package hold, the
+# uninstall, lintian's and appstreamcli's verdicts. Needs no root: nothing is
+# installed system-wide.
 #   install-test.sh CASE BUILD_DIR [X_WINDOW]
 # Every wait is bounded, so a program that hangs fails the case instead.
 set -uo pipefail
 case_name=$1
 build_dir=$(cd "$2" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -19,35 +22,29 @@ fail() {
     exit 1
 }
 
-# runs_with_data PROGRAM DATA_DIR: started from /, the program changes to
-# DATA_DIR, loads its font and music without a complaint, keeps running until
-# signalled and then ends with status 0.
+source "$source_dir/tests/support/wait-exit.sh"
+
+# runs_with_data PROGRAM DATA_DIR [START_DIR]: started from START_DIR (/
+# unless given), the program changes to DATA_DIR, loads its font and music
+# without a complaint, keeps running until signalled and then ends with
+# status 0.
 runs_with_data() {
-    local program=$1 expected pid cwd tries status
+    local program=$1 start=${3:-/} expected pid cwd tries
     expected=$(cd "$2" && pwd -P) || fail "no data directory $2"
-    (cd / && exec "$program" >"$work/out" 2>"$work/err") &
+    (cd "$start" && exec "$program" >"$work/out" 2>"$work/err") &
     pid=$!
     for ((tries = 300; tries > 0; tries--)); do
         cwd=$(readlink "/proc/$pid/cwd" 2>/dev/null) || break
         [ "$cwd" = "$expected" ] && break
         sleep 0.1
     done
-    [ "${cwd:-}" = "$expected" ] || fail "$program runs in \"${cwd:-(ended)}\", expected \"$expected\""
+    [ "${cwd:-}" = "$expected" ] || fail "$program started in $start runs in \"${cwd:-(ended)}\", expected \"$expected\""
     # The font and the music load on the main thread before the refresh timer
     # starts; any complaint about them shows within these seconds.
     sleep 2
     kill -0 $pid 2>/dev/null || fail "$program ended on its own"
     kill -TERM $pid
-    for ((tries = 150; tries > 0; tries--)); do
-        kill -0 $pid 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 $pid 2>/dev/null; then
-        kill -KILL $pid
-        fail "$program did not end after SIGTERM"
-    fi
-    wait $pid
-    status=$?
+    wait_exit $pid 15
     [ $status -eq 0 ] || fail "$program: exit status $status after SIGTERM"
     ! grep -q "cannot load" "$work/err" || fail "$program could not load its data"
     ! grep -q "Can't find music file" "$work/err" || fail "$program found no music"
@@ -63,28 +60,60 @@ expect_files() {
     done
 }
 
-installed_files=(
-    bin/quillbright
-    share/quillbright/images/fonts.png
-    share/quillbright/images/intro/title.png
-    share/quillbright/images/intro/vorkel/frame-05.png
-    share/quillbright/music/vorkel.mod
+# make_package: the .deb of the build, made by cpack in the case's own
+# directory; sets $deb.
+make_package() {
+    local debs
+    cpack --config "$build_dir/CPackConfig.cmake" -B "$work/package" >"$work/out" 2>"$work/err" || fail "cpack failed"
+    debs=("$work"/package/quillbright_*_amd64.deb)
+    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single quillbright_*_amd64.deb"
+    deb=${debs[0]}
+}
+
+# The files of both layouts below the prefix, the program and the data set
+# aside; Debian's names them under /usr.
+shared_files=(
     share/applications/quillbright.desktop
     share/man/man6/quillbright.6.gz
+    share/metainfo/org.example.quillbright.metainfo.xml
 )
-for side in 16 22 24 32 48 64 128; do
-    installed_files+=("share/icons/hicolor/${side}x$side/apps/quillbright.png")
+for side in 16 22 24 32 48 64 128 256; do
+    shared_files+=("share/icons/hicolor/${side}x$side/apps/quillbright.png")
 done
+data_files=(
+    quillbright-data
+    images/fonts.png
+    images/icon.png
+    images/intro/title.png
+    images/intro/vorkel/frame-05.png
+    music/vorkel.mod
+)
 
 case $case_name in
 build_tree)
     runs_with_data "$build_dir/quillbright" "$build_dir/data"
     ;;
 installed)
-    prefix=$work/prefix
-    cmake --install "$build_dir" --prefix "$prefix" >"$work/out" 2>"$work/err" || fail "cmake --install failed"
-    expect_files "$prefix" "${installed_files[@]}"
+    # One component's install writes a manifest and a record of its own, so
+    # that the build's install_manifest.txt (a user's own install, which the
+    # uninstall target reads) stays as it is.
+    manifest=$build_dir/install_manifest_Unspecified.txt
+    record=$build_dir/install_directories_Unspecified.txt
+    rm -f "$record"
+    install_into() {
+        cmake --install "$build_dir" --component Unspecified --strip --prefix "$1" >"$work/out" 2>"$work/err" \
+            || fail "cmake --install failed"
+    }
+    uninstall() {
+        cmake -DMANIFEST="$manifest" -DRECORD="$record" -P "$source_dir/cmake/Uninstall.cmake" >"$work/out" 2>"$work/err" \
+            || fail "the uninstall failed"
+    }
+    prefix=$work/new/prefix
+    install_into "$prefix"
+    expect_files "$prefix" bin/quillbright share/doc/quillbright/LICENSE share/doc/quillbright/NEWS "${shared_files[@]}"
+    expect_files "$prefix/share/quillbright" "${data_files[@]}"
     [ -x "$prefix/bin/quillbright" ] || fail "the installed program is not executable"
+    file "$prefix/bin/quillbright" | grep -q ', stripped' || fail "the installed program is not stripped"
     [ ! -e "$prefix/share/quillbright/.make-assets-stamp" ] || fail "the build's stamp was installed"
     desktop-file-validate "$prefix/share/applications/quillbright.desktop" >"$work/out" 2>&1 \
         || fail "desktop-file-validate rejects the desktop entry"
@@ -95,17 +124,45 @@ installed)
     [ ! -s "$work/err" ] || fail "man warns about the page"
     grep -q '^NAME' <<<"$page" && grep -Eq '^ +quillbright +- ' <<<"$page" && grep -q 'QUILLBRIGHT(6)' <<<"$page" \
         || fail "the page has no name section: $page"
+    grep -Eq "^Quillbright [0-9.]+ +[0-9]{4}-[0-9]{2}-[0-9]{2} +QUILLBRIGHT\(6\)$" <<<"$page" \
+        || fail "the page's footer names no version and date: $(tail -n1 <<<"$page")"
     runs_with_data "$prefix/bin/quillbright" "$prefix/share/quillbright"
+    # Another program's folder with a picture of that name is not a data set.
+    mkdir -p "$work/elsewhere/images"
+    cp "$prefix/share/icons/hicolor/32x32/apps/quillbright.png" "$work/elsewhere/images/fonts.png"
+    runs_with_data "$prefix/bin/quillbright" "$prefix/share/quillbright" "$work/elsewhere"
+
+    # The uninstall removes every file and the directories the install made,
+    # the prefix and its parent included, ...
+    uninstall
+    [ ! -e "$work/new" ] || fail "the uninstall left $(cd "$work/new" && find . | head -5)"
+    # ... and leaves alone directories that were there, with what they hold.
+    prefix=$work/shared
+    mkdir -p "$prefix/share/applications"
+    echo "[Desktop Entry]" >"$prefix/share/applications/other.desktop"
+    install_into "$prefix"
+    uninstall
+    left=$(cd "$prefix" && find . | sort | tr '\n' ' ')
+    [ "$left" = ". ./share ./share/applications ./share/applications/other.desktop " ] \
+        || fail "after the uninstall the prefix holds: $left"
+    [ ! -e "$manifest" ] || fail "the uninstall kept the manifest of what it removed"
+    ;;
+metainfo)
+    command -v appstreamcli >/dev/null || { echo "SKIP: no appstreamcli"; exit 77; }
+    appstreamcli validate --no-net "$build_dir/packaging/org.example.quillbright.metainfo.xml" >"$work/out" 2>&1 \
+        || fail "appstreamcli rejects the metainfo file"
     ;;
 package)
-    cpack --config "$build_dir/CPackConfig.cmake" -B "$work/package" >"$work/out" 2>"$work/err" || fail "cpack failed"
-    debs=("$work"/package/quillbright_*_amd64.deb)
-    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single quillbright_*_amd64.deb"
-    deb=${debs[0]}
+    before=$(cat "$build_dir/install_manifest.txt" 2>/dev/null || echo "(none)")
+    make_package
+    [ "$(cat "$build_dir/install_manifest.txt" 2>/dev/null || echo "(none)")" = "$before" ] \
+        || fail "making the package changed $build_dir/install_manifest.txt"
     field() { dpkg-deb --field "$deb" "$1"; }
     [ "$(field Package)" = quillbright ] || fail "Package is \"$(field Package)\""
     [ "$(field Section)" = games ] || fail "Section is \"$(field Section)\", expected games"
     [ "$(field Architecture)" = amd64 ] || fail "Architecture is \"$(field Architecture)\""
+    [[ $(field Maintainer) =~ ^[^\<\>]+\ \<[^@\<\>\ ]+@[^@\<\>\ ]+\>$ ]] \
+        || fail "Maintainer \"$(field Maintainer)\" is not of the form Name <address>"
     depends=$(field Depends)
     # Computed from the linked libraries: the SDL 1.2 library that classic SDL
     # and the compatibility layer's shim both provide, SDL_image, zlib.
@@ -117,29 +174,74 @@ package)
     [ "$(head -n1 <<<"$description")" != "" ] && [ "$(wc -l <<<"$description")" -ge 3 ] \
         || fail "no synopsis and long description: $description"
     dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./||' >"$work/contents"
-    for file in "${installed_files[@]}"; do
+    for file in games/quillbright share/doc/quillbright/copyright share/doc/quillbright/changelog.gz \
+        "${shared_files[@]}" "${data_files[@]/#/share/games/quillbright/}"; do
         grep -qx "usr/$file" "$work/contents" || fail "the package lacks /usr/$file"
     done
     ! grep -q 'make-assets-stamp' "$work/contents" || fail "the package holds the build's stamp"
     dpkg-deb --contents "$deb" | awk '$2 != "root/root" {print; bad=1} END {exit bad}' >"$work/err" \
         || fail "files not owned by root in the package"
     dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
-    runs_with_data "$work/root/usr/bin/quillbright" "$work/root/usr/share/quillbright"
+    changelog=$(zcat "$work/root/usr/share/doc/quillbright/changelog.gz")
+    version=$(dpkg-parsechangelog -l- -S Version <<<"$changelog" 2>"$work/err") || fail "the changelog does not parse"
+    [ "$version" = "$(field Version)" ] || fail "the changelog is about $version, the package is $(field Version)"
+    head -n1 "$work/root/usr/share/doc/quillbright/copyright" \
+        | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+        || fail "the copyright file is not in the machine-readable format"
+    runs_with_data "$work/root/usr/games/quillbright" "$work/root/usr/share/games/quillbright"
+    ;;
+lintian)
+    command -v lintian >/dev/null || { echo "SKIP: no lintian"; exit 77; }
+    make_package
+    # Errors and warnings fail the case; the information tags are shown.
+    lintian --display-info --fail-on error,warning "$deb" >"$work/out" 2>&1 || fail "lintian finds fault with the package"
+    cat "$work/out"
+    ;;
+damaged_copy)
+    # A copy of the data set that lost its font sheet is still the data set:
+    # the program stays there and says what is missing.
+    mkdir "$work/copy"
+    cp -rs "$build_dir/data/." "$work/copy/" || fail "could not copy the data set"
+    rm "$work/copy/images/fonts.png"
+    (cd "$work/copy" && exec "$build_dir/quillbright" >"$work/out" 2>"$work/err") &
+    wait_exit $! 30
+    grep -q 'Error: (ImageFrame)::load: cannot load "images/fonts.png"$' "$work/err" \
+        || fail "no \"cannot load\" error for the missing font sheet"
     ;;
 scaled_window)
     # The compatibility layer scales the window the way script/run --scale 2
-    # asks it to; the program's own 704 x 480 picture is only enlarged.
+    # asks it to; the program's own 704 x 480 picture is only enlarged, each
+    # of its pixels a sharp 2 x 2 block.
     compat_dir=/usr/lib/x86_64-linux-gnu/sdl12-compat
     [ -e "$compat_dir/libSDL-1.2.so.0" ] || { echo "SKIP: no SDL 1.2 compatibility layer"; exit 77; }
     # What the layer's drivers leave behind at exit is not the program's.
     export LSAN_OPTIONS=detect_leaks=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}
-    (cd "$build_dir/data" && LD_LIBRARY_PATH=$compat_dir SDL12COMPAT_WINDOW_SCALING=2 SDL_VIDEODRIVER=x11 \
-        exec ../quillbright >"$work/out" 2>"$work/err") &
+    caption="Quillbright Remake by KROMB"
+    (cd "$build_dir/data" && LD_LIBRARY_PATH=$compat_dir SDL12COMPAT_WINDOW_SCALING=2 SDL12COMPAT_SCALE_METHOD=nearest \
+        SDL_VIDEODRIVER=x11 exec ../quillbright >"$work/out" 2>"$work/err") &
     pid=$!
-    geometry=$("$3" wait "Quillbright Remake by KROMB" 30) || { kill -KILL $pid; fail "no window"; }
+    geometry=$("$3" wait "$caption" 30) || { kill -KILL $pid; fail "no window"; }
+    # The first frames are black; a picture with more in it shows blending.
+    for ((tries = 150; tries > 0; tries--)); do
+        blocks=$("$3" blocks "$caption" 2) || break
+        [ "${blocks%% *}" -gt 1 ] && break
+        sleep 0.1
+    done
     kill -TERM $pid
     wait $pid || fail "exit status $? after SIGTERM"
     [ "$geometry" = "1408x960 " ] || fail "the scaled window is \"$geometry\", expected 1408x960"
+    [ "${blocks%% *}" -gt 1 ] 2>/dev/null || fail "the window's picture never showed more than one colour: \"$blocks\""
+    [ "${blocks#* }" = 0 ] || fail "the scaled picture is blended: of its colours and 2 x 2 blocks \"$blocks\""
+    ;;
+run_scale_refused)
+    # A factor that would make the window smaller than the picture, or larger
+    # than any screen, is refused before anything is built.
+    for factor in 0 0.5 0.99 16.01 17 -2 x 1e1; do
+        "$source_dir/script/run" --scale "$factor" >"$work/out" 2>"$work/err"
+        status=$?
+        [ $status -eq 2 ] || fail "script/run --scale $factor: status $status, expected 2"
+        grep -q "^run: --scale needs a factor from 1 to 16 " "$work/err" || fail "script/run --scale $factor says otherwise"
+    done
     ;;
 *)
     echo "install-test.sh: unknown case $case_name" >&2

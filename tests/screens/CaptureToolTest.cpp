@@ -103,7 +103,7 @@ TEST_F(CaptureTool, BadArgumentsGetTheUsage)
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_EQ(run.err, USAGE) << arguments;
     }
-    EXPECT_EQ(listing(_dir.path()), (std::vector<std::string>{"images"})) << "nothing written";
+    EXPECT_EQ(listing(_dir.path()), (std::vector<std::string>{"images", DataDirectory::MARKER})) << "nothing written";
 }
 
 TEST_F(CaptureTool, ErrorsAreReportedAsTheProgramReportsThem)

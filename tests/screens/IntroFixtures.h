@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "DataDirectory.h"
 #include "MainClass.h"
 #include "gfx/Fonts.h"
 #include "gfx/ImageFixtures.h"
@@ -61,10 +62,12 @@ struct DataSet {
     std::string missingItem;  // an item whose directory is left out
 };
 
-// Writes the data set into dir: the test font sheet, the items, the title
-// and the star fields (full-window frames of one colour each).
+// Writes the data set into dir: the marker that makes it one, the test font
+// sheet, the items, the title and the star fields (full-window frames of one
+// colour each).
 inline void writeDataSet(const TempDir& dir, const DataSet& options = DataSet())
 {
+    dir.write_file(DataDirectory::MARKER, std::string(DataDirectory::MARKER_TEXT) + "\n");
     dir.make_dir("images");
     dir.make_dir("images/intro");
     dir.make_dir("images/intro/stars");

@@ -32,20 +32,7 @@ fail() {
     exit 1
 }
 
-# wait_exit PID SECONDS: sets $status to the exit status, fails after SECONDS.
-wait_exit() {
-    local pid=$1 tries=$(($2 * 10))
-    while kill -0 "$pid" 2>/dev/null && [ $tries -gt 0 ]; do
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        kill -KILL "$pid"
-        fail "the program did not end"
-    fi
-    wait "$pid"
-    status=$?
-}
+source "$here/../support/wait-exit.sh"
 
 expect_window() {
     local geometry expected="704x480 Quillbright"
@@ -149,6 +136,33 @@ pipe_as_font_sheet)
     [ $status -eq 0 ] || fail "exit status $status"
     grep -q 'Error: (ImageFrame)::load: cannot load "images/fonts.png"$' "$stderr_file" \
         || fail "no \"cannot load\" error for the pipe"
+    ;;
+window_icon)
+    # Set before the window opens, as the layer needs it: the window manager
+    # sees it from the start.
+    SDL_VIDEODRIVER=x11 "$program" 2>"$stderr_file" &
+    pid=$!
+    expect_window
+    icon=$("$x_window" icon "$caption") || fail "could not read the window's icon"
+    [ "$icon" = "64x64" ] || fail "the window's icon is \"$icon\", expected 64x64"
+    kill -TERM $pid
+    wait_exit $pid 15
+    ;;
+window_icon_missing)
+    # A data set without the icon: the window opens without one, silently.
+    copy_data_set
+    rm images/icon.png
+    SDL_VIDEODRIVER=x11 "$program" 2>"$stderr_file" &
+    pid=$!
+    expect_window
+    icon=$("$x_window" icon "$caption") || fail "could not read the window's icon"
+    [ "$icon" = none ] || fail "the window has an icon \"$icon\" though the data set has none"
+    sleep 1
+    kill -0 $pid 2>/dev/null || fail "the program ended without its icon"
+    kill -TERM $pid
+    wait_exit $pid 15
+    # No error and no warning (a sanitizer build adds its own summary).
+    ! grep -q '\*\* ' "$stderr_file" || fail "the program complained"
     ;;
 no_video)
     DISPLAY=:99999 SDL_VIDEODRIVER=x11 "$program" 2>"$stderr_file" &

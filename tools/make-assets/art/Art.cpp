@@ -1,5 +1,6 @@
 // The data set's pictures, written where the program reads them.
 #include "Art.h"
+#include "MainClass.h"
 #include "raster/Parallel.h"
 
 #include <string>
@@ -25,4 +26,5 @@ void writeArt(const Output& output)
     writeAnimation(output, "images/intro/vorkel", vorkel());
     writeAnimation(output, "images/intro/hands", hands());
     writeAnimation(output, "images/intro/cap", cap());
+    output.writePng(MainClass::WINDOW_ICON, windowIcon());
 }

@@ -19,11 +19,15 @@ std::vector<Canvas> starsPermanent();
 // images/intro/<item>/: the get-ready items
 std::vector<Canvas> shoe();
 std::vector<Canvas> vorkel();
+// The vorkel's last frame, waving, drawn `scale` times its size (the icons).
+Canvas vorkelWaving(float scale);
 std::vector<Canvas> hands();
 std::vector<Canvas> cap();
 
 // Writes every picture of the data set under the output's directory.
 void writeArt(const Output& output);
+// images/icon.png: the window's icon.
+Canvas windowIcon();
 // Writes the program's icons as hicolor/NxN/apps/quillbright.png files.
 void writeIcons(const Output& output);
 // Writes the README's pictures of the data set into the output's directory.

@@ -1,16 +1,21 @@
-// The program's icon in the usual hicolor theme sizes: the vorkel waving, as
-// the get-ready screen holds it, on a night-blue tile. Each size is the one
-// large picture reduced by area averaging, so the small sizes stay soft
-// rather than aliased. The art is 184 pixels tall; larger sizes would only
-// enlarge it, so the set stops at 128.
+// The program's icon in the usual hicolor theme sizes, and the window's icon:
+// the vorkel waving, as the get-ready screen holds it, on a night-blue tile.
+// The largest size is drawn at its own size (the vorkel's drawing scaled, its
+// edges antialiased over one pixel); every smaller one is that picture reduced
+// by area averaging, so the small sizes stay soft rather than aliased.
 #include "Art.h"
+#include "ArtConstants.h"
 
 #include <algorithm>
 #include <string>
 
 namespace {
 
-const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128};
+const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+const int kLargestIcon = 256;
+// The window manager shows it in title bars, task bars and window switchers;
+// 64 pixels serve all three without a large property on the window.
+const int kWindowIconSize = 64;
 
 // Light over a dark tile: the vorkel is drawn on black, so screen blending
 // keeps its colours and lets the tile show where it has none.
@@ -20,10 +25,10 @@ Color screened(Color under, Color over)
             1 - (1 - under.b) * (1 - clamp01(over.b))};
 }
 
-Canvas tile()
+// The tile at side x side pixels: the vorkel fills its height.
+Canvas tile(int side)
 {
-    const Canvas creature = vorkel().back();
-    const int side = std::max(creature.width(), creature.height());
+    const Canvas creature = vorkelWaving(float(side) / float(kVorkelSize.height));
     Canvas icon(side, side);
     const float centre = float(side) / 2;
     for (int y = 0; y < side; ++y) {
@@ -35,8 +40,11 @@ Canvas tile()
     const int left = (side - creature.width()) / 2, top = (side - creature.height()) / 2;
     for (int y = 0; y < creature.height(); ++y) {
         for (int x = 0; x < creature.width(); ++x) {
-            Color& at = icon.at(x + left, y + top);
-            at = screened(at, creature.at(x, y));
+            // The scaled drawing may round up to a pixel more than the tile.
+            if (icon.contains(x + left, y + top)) {
+                Color& at = icon.at(x + left, y + top);
+                at = screened(at, creature.at(x, y));
+            }
         }
     }
     return icon;
@@ -74,11 +82,17 @@ Canvas reducedTo(const Canvas& source, int side)
 
 }  // namespace
 
+Canvas windowIcon()
+{
+    return reducedTo(tile(kLargestIcon), kWindowIconSize);
+}
+
 void writeIcons(const Output& output)
 {
-    const Canvas large = tile();
+    const Canvas large = tile(kLargestIcon);
     for (int side : kIconSizes) {
         const std::string size = std::to_string(side) + "x" + std::to_string(side);
-        output.writePng("hicolor/" + size + "/apps/quillbright.png", reducedTo(large, side));
+        output.writePng("hicolor/" + size + "/apps/quillbright.png",
+                        side == kLargestIcon ? large : reducedTo(large, side));
     }
 }

@@ -56,19 +56,20 @@ void drawPart(Canvas& c, const Shape& shape, const Material& m, const Ink& ink)
 
 void drawPart(Canvas& c, const Shape& shape, const std::function<Material(Vec2)>& paint, const Ink& ink)
 {
-    const Box b = grown(shape.bounds, ink.width + 1);
-    const int x0 = std::max(0, int(std::floor(b.x0))), y0 = std::max(0, int(std::floor(b.y0)));
-    const int x1 = std::min(c.width(), int(std::ceil(b.x1)) + 1);
-    const int y1 = std::min(c.height(), int(std::ceil(b.y1)) + 1);
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const Vec2 p{float(x) + 0.5f, float(y) + 0.5f};
+    int r[4];
+    c.pixelRange(grown(shape.bounds, ink.width + 1), r);
+    // Depths and widths are in the drawing's units; the edges are antialiased
+    // over one pixel whatever the canvas's scale.
+    const float s = c.scale();
+    for (int y = r[1]; y < r[3]; ++y) {
+        for (int x = r[0]; x < r[2]; ++x) {
+            const Vec2 p = c.point(x, y);
             const float d = shape(p);
-            const float outer = clamp01(0.5f - (d - ink.width));
+            const float outer = clamp01(0.5f - (d - ink.width) * s);
             if (outer <= 0) {
                 continue;
             }
-            const float inner = clamp01(0.5f - d);
+            const float inner = clamp01(0.5f - d * s);
             Color color = ink.color;
             if (inner > 0) {
                 color = mix(ink.color, shadeAt(paint(p), std::max(0.0f, -d), shape.gradient(p)), inner);
@@ -82,9 +83,10 @@ void castShadow(Canvas& c, const Shape& shape, Vec2 by, float strength)
 {
     const Shape moved_ = moved(shape, by);
     const Box b = moved_.bounds;
-    for (int y = std::max(0, int(b.y0)); y < std::min(c.height(), int(b.y1) + 1); ++y) {
-        for (int x = std::max(0, int(b.x0)); x < std::min(c.width(), int(b.x1) + 1); ++x) {
-            const float cover = clamp01(0.5f - moved_({float(x) + 0.5f, float(y) + 0.5f}) / 3);
+    const float s = c.scale();
+    for (int y = std::max(0, int(b.y0 * s)); y < std::min(c.height(), int(b.y1 * s) + 1); ++y) {
+        for (int x = std::max(0, int(b.x0 * s)); x < std::min(c.width(), int(b.x1 * s) + 1); ++x) {
+            const float cover = clamp01(0.5f - moved_(c.point(x, y)) * s / 3);
             if (cover > 0) {
                 c.at(x, y) = c.at(x, y) * (1 - strength * cover);
             }
@@ -94,10 +96,11 @@ void castShadow(Canvas& c, const Shape& shape, Vec2 by, float strength)
 
 void sparkle(Canvas& c, Vec2 at, float size, Color tint, float strength)
 {
-    const int r = int(size * 1.2f);
-    for (int y = int(at.y) - r; y <= int(at.y) + r; ++y) {
-        for (int x = int(at.x) - r; x <= int(at.x) + r; ++x) {
-            const Vec2 q = Vec2{float(x) + 0.5f, float(y) + 0.5f} - at;
+    const float s = c.scale();
+    const int r = int(size * 1.2f * s), cx = int(at.x * s), cy = int(at.y * s);
+    for (int y = cy - r; y <= cy + r; ++y) {
+        for (int x = cx - r; x <= cx + r; ++x) {
+            const Vec2 q = c.point(x, y) - at;
             const float d = length(q) / size;
             // A round glow and two crossed rays that thin out toward their tips.
             const float glow = std::exp(-d * d * 9) * 0.9f;
@@ -115,9 +118,11 @@ void sparkle(Canvas& c, Vec2 at, float size, Color tint, float strength)
 
 void floorGlow(Canvas& c, Vec2 centre, float rx, float ry, Color color)
 {
-    for (int y = int(centre.y - ry); y <= int(centre.y + ry); ++y) {
-        for (int x = int(centre.x - rx); x <= int(centre.x + rx); ++x) {
-            const float dx = (float(x) + 0.5f - centre.x) / rx, dy = (float(y) + 0.5f - centre.y) / ry;
+    const float s = c.scale();
+    for (int y = int((centre.y - ry) * s); y <= int((centre.y + ry) * s); ++y) {
+        for (int x = int((centre.x - rx) * s); x <= int((centre.x + rx) * s); ++x) {
+            const Vec2 p = c.point(x, y);
+            const float dx = (p.x - centre.x) / rx, dy = (p.y - centre.y) / ry;
             const float k = 1 - (dx * dx + dy * dy);
             if (k > 0) {
                 c.add(x, y, color * (k * k));

@@ -3,6 +3,7 @@
 // upper left), a dark ink outline, contact shadows between parts, and sparkles.
 // Each call paints the canvas it is given, which is its thread's alone while it
 // does (the items draw their frames in parallel, each on its own canvas).
+// Shapes, points and sizes are in the canvas's drawing units (Canvas::scale).
 #ifndef QB_MAKE_ASSETS_TOON_H
 #define QB_MAKE_ASSETS_TOON_H
 

@@ -233,9 +233,11 @@ void drawSleepingZ(Canvas& c)
     c.fill(small, hex(0x8fc8ff));
 }
 
-Canvas draw(const Pose& pose)
+// The frame at `scale` pixels per unit of its layout.
+Canvas draw(const Pose& pose, float scale)
 {
-    Canvas c(kVorkelSize.width, kVorkelSize.height);
+    Canvas c(int(std::ceil(float(kVorkelSize.width) * scale)), int(std::ceil(float(kVorkelSize.height) * scale)),
+             Color(), scale);
     const Squash body(pose);
     floorGlow(c, {80, 160 + kTop}, 58 - pose.hop * 0.8f, 9 - pose.hop * 0.12f, hex(0x163a4a));
     drawTail(c, body);
@@ -269,5 +271,10 @@ Canvas draw(const Pose& pose)
 
 std::vector<Canvas> vorkel()
 {
-    return parallelFrames(int(std::size(kPoses)), [](int k) { return draw(kPoses[k]); });
+    return parallelFrames(int(std::size(kPoses)), [](int k) { return draw(kPoses[k], 1); });
+}
+
+Canvas vorkelWaving(float scale)
+{
+    return draw(kPoses[std::size(kPoses) - 1], scale);
 }

@@ -99,8 +99,8 @@ Vec2 Field::normal(int x, int y) const
     return normalized({at(x + 1, y) - at(x - 1, y), at(x, y + 1) - at(x, y - 1)});
 }
 
-Canvas::Canvas(int width, int height, Color background)
-    : _width(width), _height(height), _pixels(size_t(width) * size_t(height), background)
+Canvas::Canvas(int width, int height, Color background, float scale)
+    : _width(width), _height(height), _scale(scale), _pixels(size_t(width) * size_t(height), background)
 {
 }
 
@@ -119,27 +119,22 @@ void Canvas::add(int x, int y, Color c)
     }
 }
 
-namespace {
-
-// The pixels of the canvas that the box touches, as x0, y0, x1, y1 (exclusive ends).
-void pixelRange(const Box& b, int width, int height, int range[4])
+void Canvas::pixelRange(const Box& b, int range[4]) const
 {
-    range[0] = std::max(0, int(std::floor(b.x0)));
-    range[1] = std::max(0, int(std::floor(b.y0)));
-    range[2] = std::min(width, int(std::ceil(b.x1)) + 1);
-    range[3] = std::min(height, int(std::ceil(b.y1)) + 1);
+    range[0] = std::max(0, int(std::floor(b.x0 * _scale)));
+    range[1] = std::max(0, int(std::floor(b.y0 * _scale)));
+    range[2] = std::min(_width, int(std::ceil(b.x1 * _scale)) + 1);
+    range[3] = std::min(_height, int(std::ceil(b.y1 * _scale)) + 1);
 }
-
-}  // namespace
 
 void Canvas::fill(const Shape& shape, const Paint& paint, float opacity)
 {
     int r[4];
-    pixelRange(shape.bounds, _width, _height, r);
+    pixelRange(shape.bounds, r);
     for (int y = r[1]; y < r[3]; ++y) {
         for (int x = r[0]; x < r[2]; ++x) {
-            const Vec2 p{float(x) + 0.5f, float(y) + 0.5f};
-            const float coverage = clamp01(0.5f - shape(p));
+            const Vec2 p = point(x, y);
+            const float coverage = clamp01(0.5f - shape(p) * _scale);
             if (coverage > 0) {
                 blend(x, y, paint(p), coverage * opacity);
             }
@@ -150,11 +145,11 @@ void Canvas::fill(const Shape& shape, const Paint& paint, float opacity)
 void Canvas::glow(const Shape& shape, const Paint& paint, float strength)
 {
     int r[4];
-    pixelRange(shape.bounds, _width, _height, r);
+    pixelRange(shape.bounds, r);
     for (int y = r[1]; y < r[3]; ++y) {
         for (int x = r[0]; x < r[2]; ++x) {
-            const Vec2 p{float(x) + 0.5f, float(y) + 0.5f};
-            const float coverage = clamp01(0.5f - shape(p));
+            const Vec2 p = point(x, y);
+            const float coverage = clamp01(0.5f - shape(p) * _scale);
             if (coverage > 0) {
                 add(x, y, paint(p) * (coverage * strength));
             }

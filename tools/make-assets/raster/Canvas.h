@@ -1,7 +1,9 @@
 // The data generator's raster: a float RGB picture with antialiased filling of
 // shapes given by signed distance, over-blending, additive light and blurs.
 // Every picture of the data set is painted on one of these and only turned into
-// 8-bit RGB when it is written. No locks: threads may share a canvas as long
+// 8-bit RGB when it is written. A canvas may have a scale, pixels per unit of
+// the drawing, so that one drawing can be painted at another size (the icons)
+// with its edges still antialiased over one pixel. No locks: threads may share a canvas as long
 // as no pixel is written by one while another reads or writes it (the title and
 // the star fields fill their rows in parallel); fill, glow, paste and blur
 // cover whole areas, so a canvas they work on belongs to one thread.
@@ -65,10 +67,19 @@ private:
 
 class Canvas {
 public:
-    Canvas(int width, int height, Color background = Color());
+    Canvas(int width, int height, Color background = Color(), float scale = 1);
 
     int width() const { return _width; }
     int height() const { return _height; }
+    // Pixels per unit of the drawing: shapes, points and lengths handed to
+    // fill and glow (and to the painters over a canvas) are in units, pixel
+    // positions and paste and blur in pixels.
+    float scale() const { return _scale; }
+    // The drawing's point at the centre of pixel x, y.
+    Vec2 point(int x, int y) const { return {(float(x) + 0.5f) / _scale, (float(y) + 0.5f) / _scale}; }
+    // The pixels a box of the drawing touches: x0, y0, x1, y1 (exclusive ends,
+    // clipped to the canvas).
+    void pixelRange(const Box& box, int range[4]) const;
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < _width && y < _height; }
     Color& at(int x, int y) { return _pixels[size_t(y) * size_t(_width) + size_t(x)]; }
     const Color& at(int x, int y) const { return _pixels[size_t(y) * size_t(_width) + size_t(x)]; }
@@ -95,6 +106,7 @@ public:
 private:
     int _width;
     int _height;
+    float _scale;
     std::vector<Color> _pixels;
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -23,6 +24,18 @@ void Output::writePng(const std::string& relative, const Canvas& canvas) const
     makeDirectory(std::filesystem::path(relative).parent_path().string());
     const std::vector<uint8_t> rgb = canvas.rgb8();
     PngWriter().writeRgb(canvas.width(), canvas.height(), rgb.data(), MyString(target.string().c_str()));
+}
+
+void Output::writeText(const std::string& relative, const std::string& text) const
+{
+    makeDirectory(std::filesystem::path(relative).parent_path().string());
+    const std::string target = path(relative);
+    std::ofstream file(target, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file) {
+        throw std::runtime_error("cannot write \"" + target + "\"");
+    }
 }
 
 void Output::makeDirectory(const std::string& relative) const

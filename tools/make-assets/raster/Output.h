@@ -20,6 +20,9 @@ public:
     // Writes the canvas as an 8-bit RGB PNG file (no alpha channel), creating
     // the directories on the way; throws std::runtime_error on failure.
     void writePng(const std::string& relative, const Canvas& canvas) const;
+    // Writes the text as the file, creating the directories on the way;
+    // throws std::runtime_error on failure.
+    void writeText(const std::string& relative, const std::string& text) const;
     // Creates the directory and its parents unless they exist; throws
     // std::runtime_error on failure.
     void makeDirectory(const std::string& relative) const;
