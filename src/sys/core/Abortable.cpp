@@ -172,7 +172,7 @@ void Abortable::leave(const char* file, int line)
     CallStack& stack = thread_record().stack;
     if (stack.empty())
         raise_error("empty stack at line %d, file %q", MyString(line), file);
-    report_leave(level, stack.innermost());
+    report_exit(level, stack.innermost());
     pop_entry(stack, level);
 }
 
@@ -190,14 +190,14 @@ void Abortable::leave_call(int depth) noexcept
     if (stack.depth() < depth)
         return;
     try {
-        report_leave(level, stack.innermost());
+        report_exit(level, stack.innermost());
     } catch (...) {
         // A failed allocation: the call is left without its line or timing.
     }
     pop_entry(stack, level);
 }
 
-void Abortable::report_leave(int level, EntryPoint& entry) const
+void Abortable::report_exit(int level, EntryPoint& entry) const
 {
     if (level & DEBUG_TRACE_CALLS)
         trace("exit (tl=0x%x)", MyString(level));

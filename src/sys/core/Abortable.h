@@ -151,7 +151,7 @@ private:
     void leave_call(int depth) noexcept;
     // The exit line and the call timing that level asks for, while entry is
     // still innermost.
-    void report_leave(int level, EntryPoint& entry) const;
+    void report_exit(int level, EntryPoint& entry) const;
     // Removes the innermost entry; the caller's entry takes over level.
     static void pop_entry(CallStack& stack, int level);
 

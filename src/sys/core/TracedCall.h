@@ -13,7 +13,8 @@
 //
 // Threads: a call is entered and left on the thread that makes it, the only
 // one that touches that thread's call stack. Making and leaving a call
-// allocate nothing once the stack has grown to the call's depth.
+// allocate nothing once the stack has grown to the call's depth, unless the
+// debug level asks for trace lines or call timing.
 #ifndef QB_SYS_CORE_TRACEDCALL_H
 #define QB_SYS_CORE_TRACEDCALL_H
 
