@@ -2,6 +2,8 @@
 // through. Runs on the thread that calls it (the main thread in the program).
 #include "audio/AudioProperties.h"
 
+#include "sys/core/TracedCall.h"
+
 AudioProperties::AudioProperties(const MyString& name) : Abortable(name) {}
 
 const MyString& AudioProperties::class_name() const
@@ -12,7 +14,7 @@ const MyString& AudioProperties::class_name() const
 
 void AudioProperties::startAudio(Callback callback, void* userData)
 {
-    enter("startAudio", __FILE__, __LINE__);
+    const TracedCall traced(*this, "startAudio", __FILE__, __LINE__);
     SDL_AudioSpec wanted;
     SDL_memset(&wanted, 0, sizeof wanted);
     wanted.freq = FREQUENCY;
@@ -26,7 +28,6 @@ void AudioProperties::startAudio(Callback callback, void* userData)
     if (SDL_OpenAudio(&wanted, nullptr) < 0)
         raise_error("Unable to open sound device");
     SDL_PauseAudio(0);
-    leave(__FILE__, __LINE__);
 }
 
 void AudioProperties::closeAudio()

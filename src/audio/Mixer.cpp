@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "audio/FixedPoint.h"
+#include "sys/core/TracedCall.h"
 
 Mixer::Mixer(AudioProperties* audio)
     : Abortable("mixer"), _mutex(nullptr), _audio(audio), _voices(), _premixHook(nullptr), _premixData(nullptr)
@@ -48,18 +49,15 @@ void Mixer::unlock()
 
 void Mixer::play(Sample sample, std::uint16_t frequency, std::uint8_t volume)
 {
-    enter("play", __FILE__, __LINE__);
+    const TracedCall traced(*this, "play", __FILE__, __LINE__);
     // A sample without bytes has no last byte for the end test to reach.
-    if (sample.length == 0 || sample.data == nullptr) {
-        leave(__FILE__, __LINE__);
+    if (sample.length == 0 || sample.data == nullptr)
         return;
-    }
     lock();
     for (Voice& voice : _voices) {
         if (voice.active && voice.sample.data == sample.data) {
             voice.position = 0;
             unlock();
-            leave(__FILE__, __LINE__);
             return;
         }
         if (voice.active)
@@ -72,29 +70,26 @@ void Mixer::play(Sample sample, std::uint16_t frequency, std::uint8_t volume)
         break;
     }
     unlock();
-    leave(__FILE__, __LINE__);
 }
 
 // The quotes belong to the trace name: they are how this call has always
 // appeared in call-stack listings.
 void Mixer::stopAll()
 {
-    enter("\"stopAll\"", __FILE__, __LINE__);
+    const TracedCall traced(*this, "\"stopAll\"", __FILE__, __LINE__);
     lock();
     for (Voice& voice : _voices)
         voice.active = false;
     unlock();
-    leave(__FILE__, __LINE__);
 }
 
 void Mixer::setPremixHook(PremixHook hook, void* userData)
 {
-    enter("\"setPremixHook\"", __FILE__, __LINE__);
+    const TracedCall traced(*this, "\"setPremixHook\"", __FILE__, __LINE__);
     lock();
     _premixHook = hook;
     _premixData = hook != nullptr ? userData : nullptr;
     unlock();
-    leave(__FILE__, __LINE__);
 }
 
 int Mixer::sampleAt(const Sample& sample, std::uint32_t position)

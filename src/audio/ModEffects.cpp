@@ -9,6 +9,7 @@
 #include "audio/ModEffectNumbers.h"
 #include "audio/ModPlayer.h"
 #include "audio/ModTables.h"
+#include "sys/core/TracedCall.h"
 
 namespace {
 
@@ -366,7 +367,7 @@ void laterTicks(const EffectContext& c)
 
 void ModPlayer::handleEffect(int t, bool laterTick)
 {
-    enter("handleEffect", __FILE__, __LINE__);
+    const TracedCall traced(*this, "handleEffect", __FILE__, __LINE__);
     Track& tk = _tracks[t];
     if (m_debug_level > 0)
         trace("(%d) effectNum=0x%X effectXY=0x%X", MyString(t), MyString(tk.effect >> 8), MyString(tk.effect & 0xFF));
@@ -377,5 +378,4 @@ void ModPlayer::handleEffect(int t, bool laterTick)
         laterTicks(c);
     else
         firstTick(c);
-    leave(__FILE__, __LINE__);
 }

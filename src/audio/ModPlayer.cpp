@@ -12,6 +12,7 @@
 #include "audio/ModTables.h"
 #include "audio/TrackMixer.h"
 #include "files/File.h"
+#include "sys/core/TracedCall.h"
 #include "sys/util/FilePath.h"
 
 ModPlayer::ModPlayer(Mixer* mixer, const MyString& directory)
@@ -42,14 +43,13 @@ void ModPlayer::setRowListener(RowListener listener, void* userData)
 
 ModLoad ModPlayer::load(const std::uint8_t* bytes, std::size_t size)
 {
-    enter("load", __FILE__, __LINE__);
+    const TracedCall traced(*this, "load", __FILE__, __LINE__);
     unload();
     const ModLoad result = ModLoader::parse(bytes, size, _modInfo, *this);
     if (result.loaded()) {
         _loaded = true;
         buildFilterTables();
     }
-    leave(__FILE__, __LINE__);
     return result;
 }
 
@@ -87,7 +87,7 @@ void ModPlayer::resetSong()
 
 void ModPlayer::play(const MyString& fileName)
 {
-    enter("play", __FILE__, __LINE__);
+    const TracedCall traced(*this, "play", __FILE__, __LINE__);
     _mixer->lock();
     const bool playing = _playing;
     _mixer->unlock();
@@ -102,7 +102,6 @@ void ModPlayer::play(const MyString& fileName)
             && reportLoad(fileName, load(bytes.data(), bytes.size()), size, readWhole))
             start();
     }
-    leave(__FILE__, __LINE__);
 }
 
 bool ModPlayer::checkMusicFile(const MyString& fileName, File& file, std::int64_t& size)
@@ -189,7 +188,7 @@ void ModPlayer::start()
 
 void ModPlayer::stop()
 {
-    enter("stop", __FILE__, __LINE__);
+    const TracedCall traced(*this, "stop", __FILE__, __LINE__);
     _mixer->lock();
     if (_playing) {
         _mixer->setPremixHook(nullptr, nullptr);
@@ -198,7 +197,6 @@ void ModPlayer::stop()
     _mixer->unlock();
     // The hook is gone, so the memory is freed without the lock.
     unload();
-    leave(__FILE__, __LINE__);
 }
 
 // --- The engine (audio thread) ----------------------------------------------
@@ -243,11 +241,9 @@ void ModPlayer::render(std::int8_t* buffer, int length)
 
 void ModPlayer::handleTick()
 {
-    enter("handleTick", __FILE__, __LINE__);
-    if (!_playing) {
-        leave(__FILE__, __LINE__);
+    const TracedCall traced(*this, "handleTick", __FILE__, __LINE__);
+    if (!_playing)
         return;
-    }
     if (_song.currentTick == 0) {
         if (m_debug_level > 0)
             trace("_currentPatternOrder=%d _currentPatternPos=%d", MyString(int(_song.currentPatternOrder)),
@@ -284,7 +280,6 @@ void ModPlayer::handleTick()
             trace("_currentPatternOrder == _modInfo.numPatterns");
         _playing = false;
     }
-    leave(__FILE__, __LINE__);
 }
 
 void ModPlayer::handleNote(int t, std::uint32_t word)

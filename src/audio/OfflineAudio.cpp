@@ -1,6 +1,8 @@
 // OfflineAudio: the stored callback, called by the device's holder.
 #include "audio/OfflineAudio.h"
 
+#include "sys/core/TracedCall.h"
+
 OfflineAudio::OfflineAudio() : AudioProperties("offline"), _callback(nullptr), _userData(nullptr) {}
 
 const MyString& OfflineAudio::class_name() const
@@ -11,10 +13,9 @@ const MyString& OfflineAudio::class_name() const
 
 void OfflineAudio::startAudio(Callback callback, void* userData)
 {
-    enter("startAudio", __FILE__, __LINE__);
+    const TracedCall traced(*this, "startAudio", __FILE__, __LINE__);
     _callback = callback;
     _userData = userData;
-    leave(__FILE__, __LINE__);
 }
 
 void OfflineAudio::closeAudio()

@@ -8,6 +8,7 @@
 #define QB_SYS_TIMEREVENT_H
 
 #include "sys/core/Abortable.h"
+#include "sys/core/TracedCall.h"
 
 class TimerEvent : public Abortable {
 public:
@@ -32,14 +33,12 @@ public:
         _time += elapsed;
         if (!_done && _time >= _start) {
             if (_time < _start + _duration) {
-                enter("on_update", __FILE__, __LINE__);
+                const TracedCall traced(*this, "on_update", __FILE__, __LINE__);
                 on_update(elapsed);
-                leave(__FILE__, __LINE__);
             } else {
                 _done = true;
-                enter("on_timeout", __FILE__, __LINE__);
+                const TracedCall traced(*this, "on_timeout", __FILE__, __LINE__);
                 on_timeout();
-                leave(__FILE__, __LINE__);
             }
         }
         return _done;

@@ -1,5 +1,6 @@
 // Small Abortable classes for the call-stack, error and trace tests: each one
-// enters and leaves its methods explicitly, as framework classes do. Also the
+// enters and leaves its methods explicitly, so that a test sees every step of
+// the call stack (TracedCallTest covers the guard). Also the
 // fixture those tests share and the calling thread's line prefix.
 #ifndef QB_TESTS_SYS_PROBES_H
 #define QB_TESTS_SYS_PROBES_H

@@ -172,13 +172,43 @@ void Abortable::leave(const char* file, int line)
     CallStack& stack = thread_record().stack;
     if (stack.empty())
         raise_error("empty stack at line %d, file %q", MyString(line), file);
+    report_exit(level, stack.innermost());
+    pop_entry(stack, level);
+}
 
+// Nothing here raises. The empty-stack error cannot come: the call's own
+// entry is on the stack unless a handle_error has unwound it, and then the
+// stack is shallower than the call's depth and nothing is left to leave (what
+// lies below belongs to the callers). thread_record() finds the record that
+// the call's enter made on this thread, without a lookup. Only the exit line
+// and the call timing allocate; an exception of theirs would end the process
+// from a destructor, so it is dropped there.
+void Abortable::leave_call(int depth) noexcept
+{
+    const int level = m_debug_level;
+    CallStack& stack = thread_record().stack;
+    if (stack.depth() < depth)
+        return;
+    try {
+        report_exit(level, stack.innermost());
+    } catch (...) {
+        // A failed allocation: the call is left without its line or timing.
+    }
+    pop_entry(stack, level);
+}
+
+void Abortable::report_exit(int level, EntryPoint& entry) const
+{
     if (level & DEBUG_TRACE_CALLS)
         trace("exit (tl=0x%x)", MyString(level));
     if (level & DEBUG_TIME_CALLS) {
-        stack.innermost().m_timer.stop();
-        record_call_timing(stack.innermost());
+        entry.m_timer.stop();
+        record_call_timing(entry);
     }
+}
+
+void Abortable::pop_entry(CallStack& stack, int level)
+{
     stack.pop();
     if (!stack.empty())
         stack.innermost().m_debug_level = level;

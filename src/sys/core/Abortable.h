@@ -1,10 +1,11 @@
 // Abortable: the base class of every framework and game class that can fail.
 //
-// Each object has a name and a class name. Traced methods call enter() first and
-// leave() on every normal return; from these calls each thread keeps its own
-// call stack, which gives error and trace lines their location, assertions their
-// "Custom Stacktrace", and carries the debug level from caller to callee and
-// back. Failures are thrown as Abortable::Cause and reported by handle_error.
+// Each object has a name and a class name. A traced method is entered first
+// and left on every normal return (a TracedCall does both); from these calls
+// each thread keeps its own call stack, which gives error and trace lines their
+// location, assertions their "Custom Stacktrace", and carries the debug level
+// from caller to callee and back. Failures are thrown as Abortable::Cause and
+// reported by handle_error.
 //
 // Threads: any thread may trace, raise, warn and handle errors. A thread's call
 // stack is touched only by that thread. Output lines are written whole under the
@@ -144,6 +145,16 @@ protected:
     int m_debug_level;
 
 private:
+    friend class TracedCall;
+
+    // The leave of a TracedCall, whose entry was at depth when it was made.
+    void leave_call(int depth) noexcept;
+    // The exit line and the call timing that level asks for, while entry is
+    // still innermost.
+    void report_exit(int level, EntryPoint& entry) const;
+    // Removes the innermost entry; the caller's entry takes over level.
+    static void pop_entry(CallStack& stack, int level);
+
     void write_error_line(const MyString& location, const MyString& message) const;
     void record_call_timing(const EntryPoint& entry) const;
 };

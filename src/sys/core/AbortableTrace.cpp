@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "sys/core/ProcessLocks.h"
+#include "sys/core/TracedCall.h"
 
 namespace {
 
@@ -72,16 +73,14 @@ void Abortable::trace_allocation(const char* file, int line) const
 
 void Abortable::set_debug_level(int level)
 {
-    enter("set_debug_level", __FILE__, __LINE__);
+    const TracedCall traced(*this, "set_debug_level", __FILE__, __LINE__);
     m_debug_level = level;
-    leave(__FILE__, __LINE__);
 }
 
 void Abortable::add_debug_level(int bits)
 {
-    enter("add_debug_level", __FILE__, __LINE__);
+    const TracedCall traced(*this, "add_debug_level", __FILE__, __LINE__);
     m_debug_level |= bits;
-    leave(__FILE__, __LINE__);
 }
 
 void Abortable::record_call_timing(const EntryPoint& entry) const

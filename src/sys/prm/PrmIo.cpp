@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "sys/core/Assertion.h"
+#include "sys/core/TracedCall.h"
 #include "sys/prm/PrmIoScramble.h"
 #include "sys/streams/FileInputStream.h"
 #include "sys/streams/InputStream.h"
@@ -114,7 +115,7 @@ InputStream* PrmIo::input_handler() const
 
 void PrmIo::open(const MyString& file_name)
 {
-    enter("open", __FILE__, __LINE__);
+    const TracedCall traced(*this, "open", __FILE__, __LINE__);
     set_name(file_name);
     reset_state();
     if (m_handler != 0)
@@ -133,17 +134,15 @@ void PrmIo::open(const MyString& file_name)
     } else {
         push_back(first);
     }
-    leave(__FILE__, __LINE__);
 }
 
 void PrmIo::close()
 {
-    enter("close", __FILE__, __LINE__);
+    const TracedCall traced(*this, "close", __FILE__, __LINE__);
     if (m_owns_handler)
         delete_handler();
     else
         warning("attempting to close a stream handler not owned by this object");
-    leave(__FILE__, __LINE__);
 }
 
 // --- Characters -------------------------------------------------------------
@@ -226,7 +225,7 @@ bool PrmIo::expect_delimiter(char delimiter)
 
 bool PrmIo::read_word(char* buffer, const char* what, bool value_for, bool list_end_allowed)
 {
-    enter("read_word", __FILE__, __LINE__);
+    const TracedCall traced(*this, "read_word", __FILE__, __LINE__);
     if (what == 0)
         what = "a word";
     int i = 0;
@@ -246,7 +245,6 @@ bool PrmIo::read_word(char* buffer, const char* what, bool value_for, bool list_
             if (c == '(' || c == ')') {
                 if (list_end_allowed && c == ')') {
                     buffer[0] = '\0';
-                    leave(__FILE__, __LINE__);
                     return true;
                 }
                 raise_error("two block delimiters in a row while reading %s,%s", what, position_text(false));
@@ -257,7 +255,6 @@ bool PrmIo::read_word(char* buffer, const char* what, bool value_for, bool list_
                             value_for ? " value for" : "", what, position_text(false));
             if (c == BLANK) {
                 buffer[i] = '\0';
-                leave(__FILE__, __LINE__);
                 return false;
             }
         }
@@ -273,19 +270,17 @@ bool PrmIo::read_word(char* buffer, const char* what, bool value_for, bool list_
 
 MyString PrmIo::read_block_name()
 {
-    enter("read_block_name", __FILE__, __LINE__);
+    const TracedCall traced(*this, "read_block_name", __FILE__, __LINE__);
     if (!expect_delimiter('('))
         raise_error("initial block delimiter error %s", position_text(false));
     char word[WORD_BUFFER_SIZE];
     read_word(word, "any block name", false, false);
-    const MyString result(word);
-    leave(__FILE__, __LINE__);
-    return result;
+    return MyString(word);
 }
 
 int PrmIo::read_block_name(const char* const* names, int count)
 {
-    enter("read_block_name", __FILE__, __LINE__);
+    const TracedCall traced(*this, "read_block_name", __FILE__, __LINE__);
     // The position and the caller's names are arguments, not part of the
     // format, so that a '%' in a file name or a block name is shown as it is.
     if (!expect_delimiter('('))
@@ -294,10 +289,8 @@ int PrmIo::read_block_name(const char* const* names, int count)
     read_word(word, "a block name", false, false);
     MyString list;
     for (int i = 0; i < count; ++i) {
-        if (names[i] != 0 && strcasecmp(word, names[i]) == 0) {
-            leave(__FILE__, __LINE__);
+        if (names[i] != 0 && strcasecmp(word, names[i]) == 0)
             return i;
-        }
         if (i > 0)
             list += ',';
         list += MyString("\"") + (names[i] == 0 ? "" : names[i]) + "\"";
@@ -308,7 +301,7 @@ int PrmIo::read_block_name(const char* const* names, int count)
 
 void PrmIo::start_block_verify(const char* name)
 {
-    enter("start_block_verify", __FILE__, __LINE__);
+    const TracedCall traced(*this, "start_block_verify", __FILE__, __LINE__);
     if (name != 0) {
         if (!expect_delimiter('('))
             raise_error("initial block delimiter error for %q%s", name, position_text(false));
@@ -317,15 +310,13 @@ void PrmIo::start_block_verify(const char* name)
         if (strcasecmp(word, name) != 0)
             raise_error("read %q instead of %q%s", word, name, position_text(false));
     }
-    leave(__FILE__, __LINE__);
 }
 
 void PrmIo::end_block_verify()
 {
-    enter("end_block_verify", __FILE__, __LINE__);
+    const TracedCall traced(*this, "end_block_verify", __FILE__, __LINE__);
     if (!expect_delimiter(')'))
         raise_error("missing '%c' or newline%s", ")", position_text(false));
-    leave(__FILE__, __LINE__);
 }
 
 // --- Positions ------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <strings.h>
 
+#include "sys/core/TracedCall.h"
+
 namespace {
 
 bool is_undefined_code(const char* word)
@@ -51,7 +53,7 @@ const char* PrmIo::shown_name(const char* name, const char* nameless)
 
 void PrmIo::read_scalar(char* buffer, const char* name, bool allow_undefined)
 {
-    enter("read_scalar", __FILE__, __LINE__);
+    const TracedCall traced(*this, "read_scalar", __FILE__, __LINE__);
     if (name != 0) {
         if (!expect_delimiter('('))
             raise_error("initial block delimiter error%s (while reading scalar %q)", position_text(false), name);
@@ -69,7 +71,6 @@ void PrmIo::read_scalar(char* buffer, const char* name, bool allow_undefined)
             raise_error("undefined code read for scalar %q%s", name, position_text(false));
         raise_error("unvalid undefined code %s read%s", buffer, position_text(false));
     }
-    leave(__FILE__, __LINE__);
 }
 
 MyString PrmIo::read_string(const char* name, bool allow_undefined, const char* default_value)
@@ -88,17 +89,15 @@ MyString PrmIo::read_expanded_string(const char* name, bool allow_undefined, con
 
 int PrmIo::read_enum(const char* name, const char* const* words, int count)
 {
-    enter("read_enum", __FILE__, __LINE__);
+    const TracedCall traced(*this, "read_enum", __FILE__, __LINE__);
     char word[WORD_BUFFER_SIZE];
     read_scalar(word, name, false);
     for (int i = 0; i < count; ++i) {
         // The list of allowed words may end early with a null entry.
         if (words[i] == 0)
             break;
-        if (strcasecmp(word, words[i]) == 0) {
-            leave(__FILE__, __LINE__);
+        if (strcasecmp(word, words[i]) == 0)
             return i;
-        }
     }
     raise_error("Value %q for scalar %q%s is not a possible value\nAllowed values are: %s", word,
                 shown_name(name, "an unnamed scalar"), position_text(true),
@@ -107,7 +106,7 @@ int PrmIo::read_enum(const char* name, const char* const* words, int count)
 
 bool PrmIo::read_boolean(const char* name)
 {
-    enter("read_boolean", __FILE__, __LINE__);
+    const TracedCall traced(*this, "read_boolean", __FILE__, __LINE__);
     char word[WORD_BUFFER_SIZE];
     read_scalar(word, name, false);
     bool value = false;
@@ -116,20 +115,18 @@ bool PrmIo::read_boolean(const char* name)
     else if (strcasecmp(word, "no") != 0)
         raise_error("boolean value must be yes/nowhen reading %q,%s (read %s)", shown_name(name, "an unnamed scalar"),
                     position_text(false), word);
-    leave(__FILE__, __LINE__);
     return value;
 }
 
 float PrmIo::read_real(const char* name, bool allow_undefined, float undefined_value)
 {
-    enter("read_real", __FILE__, __LINE__);
+    const TracedCall traced(*this, "read_real", __FILE__, __LINE__);
     char word[WORD_BUFFER_SIZE];
     read_scalar(word, name, allow_undefined);
     float value;
     if (!convert_number(word, allow_undefined, undefined_value, value))
         raise_error("incorrect float value found when reading %q%s", shown_name(name, "an unnamed scalar"),
                     position_text(false));
-    leave(__FILE__, __LINE__);
     return value;
 }
 
@@ -137,65 +134,60 @@ float PrmIo::read_real(const char* name, bool allow_undefined, float undefined_v
 // that is not a number (only a caller's undefined value can be one).
 float PrmIo::read_strictly_positive_real(const char* name, bool allow_undefined, float undefined_value)
 {
-    enter("read_strictly_positive_real", __FILE__, __LINE__);
+    const TracedCall traced(*this, "read_strictly_positive_real", __FILE__, __LINE__);
     const float value = read_real(name, allow_undefined, undefined_value);
     if (!is_undefined_real(value) && value <= 0)
         raise_error("value of %q must be > 0, found %f,%s", shown_name(name, "an unnamed scalar"), MyString(value),
                     position_text(false));
-    leave(__FILE__, __LINE__);
     return value;
 }
 
 float PrmIo::read_positive_real(const char* name, bool allow_undefined, float undefined_value)
 {
-    enter("read_positive_real", __FILE__, __LINE__);
+    const TracedCall traced(*this, "read_positive_real", __FILE__, __LINE__);
     const float value = read_real(name, allow_undefined, undefined_value);
     if (!is_undefined_real(value) && value < 0)
         raise_error("value of %q cannot be < 0, found %f,%s", shown_name(name, "an unnamed scalar"), MyString(value),
                     position_text(false));
-    leave(__FILE__, __LINE__);
     return value;
 }
 
 int PrmIo::read_integer(const char* name, bool allow_undefined, int undefined_value)
 {
-    enter("read_integer", __FILE__, __LINE__);
+    const TracedCall traced(*this, "read_integer", __FILE__, __LINE__);
     char word[WORD_BUFFER_SIZE];
     read_scalar(word, name, allow_undefined);
     int value;
     if (!convert_number(word, allow_undefined, undefined_value, value))
         raise_error("Unexpected data type when reading %q%s", shown_name(name, "an unnamed scalar"),
                     position_text(false));
-    leave(__FILE__, __LINE__);
     return value;
 }
 
 int PrmIo::read_positive_integer(const char* name, bool allow_undefined, int undefined_value)
 {
-    enter("read_positive_integer", __FILE__, __LINE__);
+    const TracedCall traced(*this, "read_positive_integer", __FILE__, __LINE__);
     const int value = read_integer(name, allow_undefined, undefined_value);
     if (value < 0)
         raise_error("Value must be >= 0 (found %d) when reading %q%s", MyString(value),
                     shown_name(name, "an unnamed scalar"), position_text(false));
-    leave(__FILE__, __LINE__);
     return value;
 }
 
 int PrmIo::read_index(const char* name, bool allow_undefined, int undefined_value)
 {
-    enter("read_index", __FILE__, __LINE__);
+    const TracedCall traced(*this, "read_index", __FILE__, __LINE__);
     const int value = read_integer(name, allow_undefined, undefined_value);
     if (value <= 0)
         raise_error("Value must be > 0 (found %d) when reading %q%s", MyString(value),
                     shown_name(name, "an unnamed scalar"), position_text(false));
-    leave(__FILE__, __LINE__);
     return value;
 }
 
 template <>
 void PrmIo::read_vector<MyString>(const char* name, MyString* entries, int count, bool allow_undefined)
 {
-    enter("read_vector<string>", __FILE__, __LINE__);
+    const TracedCall traced(*this, "read_vector<string>", __FILE__, __LINE__);
     start_block_verify(name);
     char word[WORD_BUFFER_SIZE];
     for (int i = 0; i < count; ++i) {
@@ -208,7 +200,6 @@ void PrmIo::read_vector<MyString>(const char* name, MyString* entries, int count
         entries[i] = word;
     }
     end_block_verify();
-    leave(__FILE__, __LINE__);
 }
 
 // Without a name the caller has read "(" and the name, as for the other reads.
@@ -216,7 +207,7 @@ template <>
 void PrmIo::read<std::list<MyString> >(const char* name, std::list<MyString>& items, int expected_count,
                                        bool allow_undefined)
 {
-    enter("read<list<MyString> >", __FILE__, __LINE__);
+    const TracedCall traced(*this, "read<list<MyString> >", __FILE__, __LINE__);
     items.clear();
     char word[WORD_BUFFER_SIZE];
     if (name != 0) {
@@ -240,7 +231,6 @@ void PrmIo::read<std::list<MyString> >(const char* name, std::list<MyString>& it
     if (expected_count != UNDEFINED_INTEGER && expected_count != read_count)
         raise_error("found %d items in list %q, %d items expected%s", MyString(read_count), what,
                     MyString(expected_count), position_text(false));
-    leave(__FILE__, __LINE__);
 }
 
 PrmIo& PrmIo::operator>>(float& value)

@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "sys/core/Assertion.h"
+#include "sys/core/TracedCall.h"
 #include "sys/streams/FileOutputStream.h"
 #include "sys/streams/OutputStream.h"
 #include "sys/streams/StreamProperties.h"
@@ -33,7 +34,7 @@ OutputStream* PrmIo::output_handler() const
 
 void PrmIo::create(const MyString& file_name, const MyString& header)
 {
-    enter("create", __FILE__, __LINE__);
+    const TracedCall traced(*this, "create", __FILE__, __LINE__);
     if (m_handler != 0)
         raise_error("Descriptor already in use");
     // As in open: what this object makes, it deletes.
@@ -50,7 +51,6 @@ void PrmIo::create(const MyString& file_name, const MyString& header)
     set_name(file_name);
     if (!skip_header)
         write_header(header);
-    leave(__FILE__, __LINE__);
 }
 
 void PrmIo::write_header(const MyString& text)

@@ -1,6 +1,8 @@
 // FileInputStream: reads through stdio. Thread-neutral; takes no lock.
 #include "sys/streams/FileInputStream.h"
 
+#include "sys/core/TracedCall.h"
+
 FileInputStream::FileInputStream(const MyString& file_name, const StreamProperties& properties)
     : InternalInputStream(properties), m_file(nullptr), m_good(false)
 {
@@ -43,20 +45,18 @@ void FileInputStream::check_text_read()
 
 void FileInputStream::ascii_read_float(float* target)
 {
-    enter("ascii_read_float", __FILE__, __LINE__);
+    const TracedCall traced(*this, "ascii_read_float", __FILE__, __LINE__);
     check_text_read();
     if (m_file != nullptr)
         m_good = std::fscanf(m_file, "%f", target) != EOF;
-    leave(__FILE__, __LINE__);
 }
 
 void FileInputStream::ascii_read_int(int* target)
 {
-    enter("ascii_read_int", __FILE__, __LINE__);
+    const TracedCall traced(*this, "ascii_read_int", __FILE__, __LINE__);
     check_text_read();
     if (m_file != nullptr)
         m_good = std::fscanf(m_file, "%d", target) != EOF;
-    leave(__FILE__, __LINE__);
 }
 
 void FileInputStream::read(void* buffer, int length)

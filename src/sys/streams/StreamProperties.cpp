@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sys/core/Assertion.h"
+#include "sys/core/TracedCall.h"
 
 const char* const StreamProperties::DATA_FORMAT_NAMES[] = {"I1", "U1", "I2", "U2", "I4", "U4", "R4", nullptr};
 const char* const StreamProperties::BYTE_ORDER_NAMES[] = {"", "BE", "LE", nullptr};
@@ -205,25 +206,20 @@ unsigned int StreamProperties::to_big_endian(unsigned int value)
 
 MyString StreamProperties::enum_to_string(const char* const* names, int value, bool bit_values)
 {
-    enter("enum_to_string", __FILE__, __LINE__);
+    const TracedCall traced(*this, "enum_to_string", __FILE__, __LINE__);
     for (int i = 0; names[i] != nullptr; ++i) {
-        if ((bit_values ? 1 << i : i + 1) == value) {
-            const MyString name(names[i]);
-            leave(__FILE__, __LINE__);
-            return name;
-        }
+        if ((bit_values ? 1 << i : i + 1) == value)
+            return MyString(names[i]);
     }
     raise_error("Value out %d of range", MyString(value));
 }
 
 int StreamProperties::string_to_enum(const char* const* names, const MyString& text, bool bit_values)
 {
-    enter("string_to_enum", __FILE__, __LINE__);
+    const TracedCall traced(*this, "string_to_enum", __FILE__, __LINE__);
     for (int i = 0; names[i] != nullptr; ++i) {
-        if (text == names[i]) {
-            leave(__FILE__, __LINE__);
+        if (text == names[i])
             return bit_values ? 1 << i : i + 1;
-        }
     }
     raise_error("Enumerate value %s not found", text);
 }
