@@ -104,7 +104,8 @@
             const slash = path.lastIndexOf('/');
             if (slash > 0)
                 program.FS.mkdirTree(path.slice(0, slash));
-            program.FS.writeFile(path, bytes);
+            // The file system keeps the fetched bytes as they are, uncopied.
+            program.FS.writeFile(path, bytes, {canOwn: true});
         }
     }
 
