@@ -13,11 +13,11 @@ import zlib from 'node:zlib';
 import {build, gaps, launch, openPage, serveSite, site} from '../../tests/web/browser.mjs';
 
 const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const INTRO_TICKS = 874;  // the whole intro, as the capture tool plays it
-const STARS_MS = 15000;
-const TICK_MS = 50;
-const MUSIC_RATE = 22050;
-const TEN_MBIT = {offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8};
+const kIntroTicks = 874;  // the whole intro, as the capture tool plays it
+const kStarsMs = 15000;
+const REFRESH_PERIOD_MS = 50;
+const FREQUENCY = 22050;
+const kTenMbit = {offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8};
 
 const median = values => {
     const sorted = [...values].sort((a, b) => a - b);
@@ -51,7 +51,7 @@ async function load(browser, url, {network = null, cpu = 0, frames = 1} = {}) {
     }
 }
 
-// The intro at real pace, played through and STARS_MS into the stars: every
+// The intro at real pace, played through and kStarsMs into the stars: every
 // frame's time, and the music's progress sampled once a second.
 async function realPace(browser, url, cpu) {
     const {context, page} = await openPage(browser);
@@ -63,7 +63,7 @@ async function realPace(browser, url, cpu) {
         await page.goto(url);
         await page.waitForFunction(() => window.__frames.length > 0, null, {timeout: 120000});
         const samples = [];
-        const until = INTRO_TICKS * TICK_MS + STARS_MS;
+        const until = kIntroTicks * REFRESH_PERIOD_MS + kStarsMs;
         for (;;) {
             const now = await page.evaluate(() => ({time: performance.now(), first: window.__frames[0],
                                                     music: window.quillbright.music}));
@@ -91,9 +91,9 @@ function describeGaps(frames) {
 function musicPace(samples) {
     const from = samples.find(s => s.time - s.first >= 5000);
     const to = [...samples].reverse().find(s => s.time - from.time <= 45000 + 500);
-    const played = (to.music.played - from.music.played) / MUSIC_RATE;
+    const played = (to.music.played - from.music.played) / FREQUENCY;
     const wall = (to.time - from.time) / 1000;
-    const silence = (to.music.silent - from.music.silent) / MUSIC_RATE * 1000;
+    const silence = (to.music.silent - from.music.silent) / FREQUENCY * 1000;
     return `${((played / wall - 1) * 100).toFixed(2)} % over ${wall.toFixed(1)} s, `
            + `silence inside the music ${silence.toFixed(0)} ms`;
 }
@@ -149,7 +149,7 @@ try {
         + `the first load of the browser ${fresh.first.toFixed(0)} ms)`);
     const throttled = [];
     for (let i = 0; i < 3; ++i)
-        throttled.push(await load(browser, url, {network: TEN_MBIT}));
+        throttled.push(await load(browser, url, {network: kTenMbit}));
     row('first frame, network throttled to 10 Mbit/s with 40 ms latency', '≤ 1.5 s',
         `${(median(throttled.map(l => l.first)) / 1000).toFixed(2)} s (median of 3 loads)`);
     row('bytes transferred before the first frame', '≤ 1 MB',

@@ -119,6 +119,8 @@ private:
             _program.handle_error(cause, false);
         } catch (const std::exception& failure) {
             _program.handle_error(Abortable::Cause(_program.current_entry_point(), failure.what()), false);
+        } catch (...) {
+            _program.handle_error(Abortable::Cause(_program.current_entry_point(), "unknown exception"), false);
         }
         stopMusic();
         showEnd(0);

@@ -30,8 +30,8 @@ import {
 } from './browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const WIDTH = 704;
-const HEIGHT = 480;
+const kWindowWidth = 704;
+const kWindowHeight = 480;
 
 let browser;
 let served;
@@ -51,6 +51,21 @@ function untilState(page, ...states) {
     return page.waitForFunction(wanted => wanted.includes(window.quillbright?.state), states, {timeout: 60000});
 }
 
+// The page at url on a clock of its own, which stands still until the test
+// moves it.
+async function openOnClock(url) {
+    const opened = await openPage(browser);
+    try {
+        await opened.page.clock.install({time: 0});
+        await opened.page.clock.pauseAt(1000);
+        await opened.page.goto(url);
+        return opened;
+    } catch (error) {
+        await opened.context.close();
+        throw error;
+    }
+}
+
 // The console lines a clean run must not have.
 function complaints(lines) {
     return lines.filter(line => ['error', 'warning', 'pageerror'].includes(line.type));
@@ -59,11 +74,8 @@ function complaints(lines) {
 test('every tick of the whole intro shows the capture tool\'s frame', async () => {
     const expected = capturedFrameHashes();
     assert.ok(expected.length > 800, `the capture tool wrote ${expected.length} frames`);
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openOnClock(served.url);
     try {
-        await page.clock.install({time: 0});
-        await page.clock.pauseAt(1000);
-        await page.goto(served.url);
         await untilState(page, 'running');
         // Animation frames come every 16 ms of the page's clock, a tick is
         // due every 50 ms from the first. Once a tick has been shown, 34 ms
@@ -168,11 +180,8 @@ test('the worklet plays its buffers in order, v as v / 128, and silence while it
 // until the program ends.
 async function withoutFile(missing) {
     const lacking = await serveSite({missing: [`data/${missing}`]});
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openOnClock(lacking.url);
     try {
-        await page.clock.install({time: 0});
-        await page.clock.pauseAt(1000);
-        await page.goto(lacking.url);
         await untilState(page, 'running', 'ended');
         await page.clock.runFor(100);
         await page.waitForFunction(() => window.quillbright.state === 'ended'
@@ -207,11 +216,8 @@ for (const missing of kMissing) {
 }
 
 test('ticks missed for a minute are not replayed', async () => {
-    const {context, page} = await openPage(browser);
+    const {context, page} = await openOnClock(served.url);
     try {
-        await page.clock.install({time: 0});
-        await page.clock.pauseAt(1000);
-        await page.goto(served.url);
         await untilState(page, 'running');
         await page.clock.runFor(500);
         const before = (await progress(page)).frames;
@@ -260,7 +266,7 @@ test('the page: caption, whole factors, crisp pixels, fullscreen, loading, licen
             await cdp.send('Emulation.setDeviceMetricsOverride',
                            {...size.viewport, deviceScaleFactor: size.ratio, mobile: false});
             const shown = await page.locator('#screen').evaluate(canvas => [canvas.style.width, canvas.style.height]);
-            assert.deepEqual(shown, [`${WIDTH * size.factor / size.ratio}px`, `${HEIGHT * size.factor / size.ratio}px`],
+            assert.deepEqual(shown, [`${kWindowWidth * size.factor / size.ratio}px`, `${kWindowHeight * size.factor / size.ratio}px`],
                              JSON.stringify(size));
         }
         await cdp.send('Emulation.clearDeviceMetricsOverride');
