@@ -32,6 +32,7 @@ import {
 const here = path.dirname(fileURLToPath(import.meta.url));
 const kWindowWidth = 704;
 const kWindowHeight = 480;
+const FREQUENCY = 22050;
 
 let browser;
 let served;
@@ -115,12 +116,13 @@ test('at real pace the whole song reaches the worklet as modrender renders it, o
     try {
         await page.goto(served.url);
         await untilState(page, 'running');
-        await page.waitForFunction(length => window.__music.length * 2048 >= length, song.length,
-                                   {timeout: 2 * 60000, polling: 1000});
+        await page.waitForFunction(
+            length => window.__music.reduce((sum, buffer) => sum + buffer.length, 0) >= length, song.length,
+            {timeout: 2 * 60000, polling: 1000});
         // The page's figures first: taking the samples out holds its thread.
         const state = await progress(page);
         const frames = await page.evaluate(() => window.__frames);
-        t.diagnostic(`${frames.length} frames in ${(song.length / 22050).toFixed(1)} s of music, longest gap `
+        t.diagnostic(`${frames.length} frames in ${(song.length / FREQUENCY).toFixed(1)} s of music, longest gap `
                      + `${Math.max(...gaps(frames)).toFixed(1)} ms, ${state.music.silent} samples of silence put in`);
         assert.equal(state.state, 'running');
         assert.ok(frames.length > 0, 'frames shown');
