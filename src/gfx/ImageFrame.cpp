@@ -1,8 +1,11 @@
-// ImageFrame: loading (the fast reader first, then the image loader), owning
-// and drawing one surface. Runs on the thread that builds or draws a screen.
+// ImageFrame: loading (the fast reader first, then the image loader; without
+// the loader, the program's reader alone), owning and drawing one surface.
+// Runs on the thread that builds or draws a screen.
 #include "gfx/ImageFrame.h"
 
+#ifndef QB_NO_IMAGE_LOADER
 #include <SDL_image.h>
+#endif
 
 #include "gfx/ImageUtil.h"
 #include "sys/core/Assertion.h"
@@ -52,12 +55,18 @@ SDL_Surface* ImageFrame::readPicture(const MyString& path, PngScratch& scratch)
 {
     if (!FilePath(path).is_regular_file())
         return nullptr;
+#ifdef QB_NO_IMAGE_LOADER
+    // Every file through the program's own reader, which gives the surfaces
+    // the two readers below give.
+    return readPng(path.c_str(), scratch);
+#else
     // Plain RGB files through the fast reader (the same pixels, in the
     // program's 32-bit layout); all others through the image loader.
     SDL_Surface* surface = readPlainRgbPng(path.c_str(), scratch);
     if (surface == nullptr)
         surface = IMG_Load(path.c_str());
     return surface;
+#endif
 }
 
 void ImageFrame::load(const MyString& path, Uint32 key)

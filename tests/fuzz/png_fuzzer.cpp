@@ -1,8 +1,12 @@
 // Fuzz target: arbitrary bytes as a picture file, read by the fast PNG reader
-// the way frames and sequences read their files. Besides any crash, hang,
-// out-of-bounds access or undefined behaviour, a finding is a surface that is
-// not in the program's 32-bit layout, or whose pixels differ from those the
-// image loader reads from the same file where the loader reads it too.
+// the way frames and sequences read their files, and by the full reader the
+// way the web page reads every picture. Besides any crash, hang,
+// out-of-bounds access or undefined behaviour, a finding is a fast reader's
+// surface that is not in the program's 32-bit layout, or whose pixels differ
+// from those the image loader reads from the same file where the loader
+// reads it too; a file the fast reader reads that the full reader reads
+// otherwise or not at all; or a full reader's surface that is not the one the
+// loader makes (format, colour key, palette, pixels) where both read the file.
 //
 // Almost every mutation breaks a chunk checksum or the stream's Adler-32, and
 // the reader stops there. So each input is read twice: as it is, and with
@@ -17,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,6 +107,37 @@ std::vector<unsigned char> repaired(const std::uint8_t* data, std::size_t size)
     return bytes;
 }
 
+bool sameRows(SDL_Surface* a, SDL_Surface* b)
+{
+    for (int y = 0; y < a->h; ++y)
+        if (std::memcmp(static_cast<Uint8*>(a->pixels) + y * a->pitch, static_cast<Uint8*>(b->pixels) + y * b->pitch,
+                        size_t(a->w) * a->format->BytesPerPixel)
+            != 0)
+            return false;
+    return true;
+}
+
+// Whether two surfaces are alike in everything a later blit or conversion reads.
+bool sameSurface(SDL_Surface* a, SDL_Surface* b)
+{
+    const SDL_PixelFormat& f = *a->format;
+    const SDL_PixelFormat& g = *b->format;
+    if (a->w != b->w || a->h != b->h || a->flags != b->flags || f.BitsPerPixel != g.BitsPerPixel || f.Rmask != g.Rmask
+        || f.Gmask != g.Gmask || f.Bmask != g.Bmask || f.Amask != g.Amask || f.colorkey != g.colorkey
+        || (f.palette == nullptr) != (g.palette == nullptr))
+        return false;
+    if (f.palette != nullptr) {
+        if (f.palette->ncolors != g.palette->ncolors)
+            return false;
+        for (int i = 0; i < f.palette->ncolors; ++i) {
+            const SDL_Color c = f.palette->colors[i], d = g.palette->colors[i];
+            if (c.r != d.r || c.g != d.g || c.b != d.b)
+                return false;
+        }
+    }
+    return sameRows(a, b);
+}
+
 void readAndCompare(const unsigned char* data, std::size_t size)
 {
     const int fd = memoryFile();
@@ -113,22 +149,30 @@ void readAndCompare(const unsigned char* data, std::size_t size)
     // One scratch for every input, as a decoding thread keeps it from file to file.
     static PngScratch scratch;
     SDL_Surface* fast = readPlainRgbPng(path.c_str(), scratch);
-    if (fast == nullptr)
+    SDL_Surface* full = readPng(path.c_str(), scratch);
+    if (fast == nullptr && full == nullptr)
         return;
-    const SDL_PixelFormat* format = fast->format;
-    if (format->BitsPerPixel != 32 || format->Rmask != 0xFF0000 || format->Gmask != 0xFF00 || format->Bmask != 0xFF
-        || format->Amask != 0 || fast->pitch != fast->w * 4)
-        fail("the surface is not in the program's layout");
     SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (loaded != nullptr) {
-        if (loaded->w != fast->w || loaded->h != fast->h)
-            fail("the loader reads another size");
-        for (int y = 0; y < fast->h; ++y)
-            for (int x = 0; x < fast->w; ++x)
-                if (fixtures::rgbAt(fast, x, y) != fixtures::rgbAt(loaded, x, y))
-                    fail("the loader reads other pixels");
-        SDL_FreeSurface(loaded);
+    if (fast != nullptr) {
+        const SDL_PixelFormat* format = fast->format;
+        if (format->BitsPerPixel != 32 || format->Rmask != 0xFF0000 || format->Gmask != 0xFF00 || format->Bmask != 0xFF
+            || format->Amask != 0 || fast->pitch != fast->w * 4)
+            fail("the surface is not in the program's layout");
+        if (full == nullptr || !sameSurface(fast, full))
+            fail("the full reader reads a plain file otherwise");
+        if (loaded != nullptr) {
+            if (loaded->w != fast->w || loaded->h != fast->h)
+                fail("the loader reads another size");
+            for (int y = 0; y < fast->h; ++y)
+                for (int x = 0; x < fast->w; ++x)
+                    if (fixtures::rgbAt(fast, x, y) != fixtures::rgbAt(loaded, x, y))
+                        fail("the loader reads other pixels");
+        }
+    } else if (loaded != nullptr && !sameSurface(full, loaded)) {
+        fail("the full reader makes another surface than the loader");
     }
+    SDL_FreeSurface(loaded);
+    SDL_FreeSurface(full);
     SDL_FreeSurface(fast);
 }
 

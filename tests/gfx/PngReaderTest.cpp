@@ -1,12 +1,17 @@
 // PngReader: plain RGB files decode exactly as the image loader reads them,
-// whatever row filters they use; every other kind of file, and every damaged
-// one, is declined (null) for the loader to handle.
+// whatever row filters they use, and the fast reader declines every other
+// kind of file for the loader to handle. The full reader gives every kind of
+// file the surface the loader makes of it (format, palette, colour key and
+// pixels), plain RGB files as the fast reader does. Both decline every
+// damaged file.
 #include "gfx/PngReader.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
+
+#include <cstring>
 
 #include "gfx/ImageFixtures.h"
 #include "support/CaseName.h"
@@ -91,6 +96,11 @@ TEST_P(PngReaderFilters, DecodeAsTheLoaderReads)
         for (int x = 0; x < 37; ++x)
             wrong += fixtures::pixelAt(fast, x, y) != fixtures::rgbAt(loaded, x, y);
     EXPECT_EQ(wrong, 0);
+    SurfaceHolder full(readPng(path.c_str(), scratch));
+    ASSERT_NE(full.surface, nullptr);
+    EXPECT_EQ(full->format->BitsPerPixel, 32);
+    EXPECT_EQ(full->format->Rmask, 0x00FF0000u);
+    EXPECT_EQ(std::memcmp(full->pixels, fast->pixels, size_t(fast->pitch) * 23), 0) << "the full reader's pixels";
 }
 
 const FilterCase kFilters[] = {
@@ -145,6 +155,176 @@ TEST(PngReader, OtherKindsOfPictureAreLeftToTheLoader)
     }
 }
 
+// How a fixture of the kinds below carries transparency.
+enum class Transparency {
+    none,
+    key,             // grey or RGB: the first pixel's samples
+    one_index,       // palette: entry 1 fully transparent, the others (listed or not) opaque
+    opaque_entries,  // palette: every listed entry opaque
+    two_indices,     // palette: entries 0 and 1 fully transparent
+    translucent,     // palette: partly transparent entries
+};
+
+struct KindCase {
+    const char* name;
+    int colourType;
+    int depth;
+    int interlace;
+    int width;
+    int height;
+    int paletteEntries;  // the palette of an indexed file, a suggested one for RGB; 0 for none
+    Transparency transparency;
+};
+
+// Writes a picture of the case's kind with libpng; the samples are noise
+// over their whole range, palette indices over the palette.
+void writeKind(const std::string& path, const KindCase& kind)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, kind.width, kind.height, kind.depth, kind.colourType, kind.interlace,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    std::vector<png_color> palette;
+    for (int i = 0; i < kind.paletteEntries; ++i)
+        palette.push_back(
+            {static_cast<png_byte>(40 * i + 3), static_cast<png_byte>(255 - 9 * i), static_cast<png_byte>(i * i)});
+    if (kind.paletteEntries > 0)
+        png_set_PLTE(png, info, palette.data(), kind.paletteEntries);
+
+    const int channels = png_get_channels(png, info);
+    const unsigned maxSample = kind.colourType == PNG_COLOR_TYPE_PALETTE ? unsigned(kind.paletteEntries - 1)
+                                                                         : (1u << kind.depth) - 1;
+    std::vector<unsigned> samples(size_t(kind.width) * kind.height * channels);
+    unsigned seed = 99;
+    for (unsigned& sample : samples) {
+        seed = seed * 1103515245u + 12345u;
+        sample = (seed >> 8) % (maxSample + 1);
+    }
+    png_color_16 key = {};
+    key.gray = static_cast<png_uint_16>(samples[0]);
+    if (channels >= 3) {
+        key.red = static_cast<png_uint_16>(samples[0]);
+        key.green = static_cast<png_uint_16>(samples[1]);
+        key.blue = static_cast<png_uint_16>(samples[2]);
+    }
+    std::vector<png_byte> alphas;
+    switch (kind.transparency) {
+    case Transparency::none: break;
+    case Transparency::key: png_set_tRNS(png, info, nullptr, 0, &key); break;
+    case Transparency::one_index: alphas = {255, 0, 255}; break;
+    case Transparency::opaque_entries: alphas = {255, 255}; break;
+    case Transparency::two_indices: alphas = {0, 0, 255}; break;
+    case Transparency::translucent: alphas = {255, 0, 128, 40}; break;
+    }
+    if (!alphas.empty())
+        png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
+    png_write_info(png, info);
+
+    const size_t rowBytes = (size_t(kind.width) * channels * kind.depth + 7) / 8;
+    std::vector<png_byte> pixels(rowBytes * kind.height, 0);
+    for (size_t n = 0; n < samples.size(); ++n) {
+        png_byte* row = pixels.data() + (n / (size_t(kind.width) * channels)) * rowBytes;
+        const size_t inRow = n % (size_t(kind.width) * channels);
+        if (kind.depth == 16) {
+            row[2 * inRow] = static_cast<png_byte>(samples[n] >> 8);
+            row[2 * inRow + 1] = static_cast<png_byte>(samples[n]);
+        } else {
+            const size_t bit = inRow * kind.depth;
+            row[bit / 8] |= static_cast<png_byte>(samples[n] << (8 - kind.depth - bit % 8));
+        }
+    }
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < kind.height; ++y)
+        rows.push_back(pixels.data() + rowBytes * y);
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+class PngReaderKinds : public testing::TestWithParam<KindCase> {};
+
+TEST_P(PngReaderKinds, GiveTheLoadersSurface)
+{
+    TempDir dir;
+    const std::string path = dir.file("k.png");
+    writeKind(path, GetParam());
+    PngScratch scratch;
+    SurfaceHolder ours(readPng(path.c_str(), scratch));
+    SurfaceHolder loaders(IMG_Load(path.c_str()));
+    ASSERT_NE(loaders.surface, nullptr) << IMG_GetError();
+    ASSERT_NE(ours.surface, nullptr);
+    const SDL_PixelFormat& format = *ours->format;
+    const SDL_PixelFormat& expected = *loaders->format;
+    ASSERT_EQ(ours->w, loaders->w);
+    ASSERT_EQ(ours->h, loaders->h);
+    ASSERT_EQ(format.BitsPerPixel, expected.BitsPerPixel);
+    EXPECT_EQ(format.Rmask, expected.Rmask);
+    EXPECT_EQ(format.Gmask, expected.Gmask);
+    EXPECT_EQ(format.Bmask, expected.Bmask);
+    EXPECT_EQ(format.Amask, expected.Amask);
+    EXPECT_EQ(ours->flags, loaders->flags);
+    EXPECT_EQ(format.colorkey, expected.colorkey);
+    ASSERT_EQ(format.palette == nullptr, expected.palette == nullptr);
+    if (format.palette != nullptr) {
+        ASSERT_EQ(format.palette->ncolors, expected.palette->ncolors);
+        for (int i = 0; i < format.palette->ncolors; ++i) {
+            const SDL_Color a = format.palette->colors[i], b = expected.palette->colors[i];
+            EXPECT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << "palette entry " << i;
+        }
+    }
+    int wrongRows = 0;
+    for (int y = 0; y < ours->h; ++y)
+        wrongRows += std::memcmp(static_cast<Uint8*>(ours->pixels) + y * ours->pitch,
+                                 static_cast<Uint8*>(loaders->pixels) + y * loaders->pitch,
+                                 size_t(ours->w) * format.BytesPerPixel)
+                     != 0;
+    EXPECT_EQ(wrongRows, 0);
+}
+
+constexpr int kGrey = PNG_COLOR_TYPE_GRAY, kRgb = PNG_COLOR_TYPE_RGB, kIndexed = PNG_COLOR_TYPE_PALETTE,
+              kGreyAlpha = PNG_COLOR_TYPE_GRAY_ALPHA, kRgba = PNG_COLOR_TYPE_RGBA;
+constexpr int kFlat = PNG_INTERLACE_NONE, kAdam7 = PNG_INTERLACE_ADAM7;
+
+// clang-format off
+const KindCase kKinds[] = {
+    {"grey1",                    kGrey,      1,  kFlat,  13, 11, 0,   Transparency::none},
+    {"grey2",                    kGrey,      2,  kFlat,  13, 11, 0,   Transparency::none},
+    {"grey4",                    kGrey,      4,  kFlat,  13, 11, 0,   Transparency::none},
+    {"grey8",                    kGrey,      8,  kFlat,  13, 11, 0,   Transparency::none},
+    {"grey16",                   kGrey,      16, kFlat,  13, 11, 0,   Transparency::none},
+    {"grey2_keyed",              kGrey,      2,  kFlat,  13, 11, 0,   Transparency::key},
+    {"grey8_keyed",              kGrey,      8,  kFlat,  13, 11, 0,   Transparency::key},
+    {"grey16_keyed",             kGrey,      16, kFlat,  13, 11, 0,   Transparency::key},
+    {"grey4_interlaced",         kGrey,      4,  kAdam7, 13, 11, 0,   Transparency::none},
+    {"rgb8_interlaced",          kRgb,       8,  kAdam7, 13, 11, 0,   Transparency::none},
+    {"rgb8_suggested_palette",   kRgb,       8,  kFlat,  13, 11, 4,   Transparency::none},
+    {"rgb8_keyed",               kRgb,       8,  kFlat,  13, 11, 0,   Transparency::key},
+    {"rgb16",                    kRgb,       16, kFlat,  13, 11, 0,   Transparency::none},
+    {"rgb16_keyed_interlaced",   kRgb,       16, kAdam7, 13, 11, 0,   Transparency::key},
+    {"palette1",                 kIndexed,   1,  kFlat,  13, 11, 2,   Transparency::none},
+    {"palette2",                 kIndexed,   2,  kFlat,  13, 11, 3,   Transparency::none},
+    {"palette4",                 kIndexed,   4,  kFlat,  13, 11, 16,  Transparency::none},
+    {"palette8",                 kIndexed,   8,  kFlat,  13, 11, 256, Transparency::none},
+    {"palette8_interlaced",      kIndexed,   8,  kAdam7, 13, 11, 7,   Transparency::none},
+    {"palette4_one_index",       kIndexed,   4,  kFlat,  13, 11, 9,   Transparency::one_index},
+    {"palette4_opaque_entries",  kIndexed,   4,  kFlat,  13, 11, 9,   Transparency::opaque_entries},
+    {"palette4_two_indices",     kIndexed,   4,  kFlat,  13, 11, 9,   Transparency::two_indices},
+    {"palette8_translucent",     kIndexed,   8,  kAdam7, 13, 11, 9,   Transparency::translucent},
+    {"grey_alpha8",              kGreyAlpha, 8,  kFlat,  13, 11, 0,   Transparency::none},
+    {"grey_alpha16_interlaced",  kGreyAlpha, 16, kAdam7, 13, 11, 0,   Transparency::none},
+    {"rgba8",                    kRgba,      8,  kFlat,  13, 11, 0,   Transparency::none},
+    {"rgba16",                   kRgba,      16, kFlat,  13, 11, 0,   Transparency::none},
+    {"rgba8_interlaced_1x1",     kRgba,      8,  kAdam7, 1,  1,  0,   Transparency::none},
+    {"palette2_interlaced_3x2",  kIndexed,   2,  kAdam7, 3,  2,  4,   Transparency::none},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PngReaderKinds, testing::ValuesIn(kKinds), CaseName());
+
 TEST(PngReader, DamagedFilesAreDeclined)
 {
     TempDir dir;
@@ -179,14 +359,101 @@ TEST(PngReader, DamagedFilesAreDeclined)
     damaged.emplace_back("chunk past the end", longChunk);
     damaged.emplace_back("not a picture", "text, not a picture");
     PngScratch scratch;
-    for (const auto& file : damaged) {
-        dir.write_file("bad.png", file.second);
-        EXPECT_EQ(readPlainRgbPng(dir.file("bad.png").c_str(), scratch), nullptr) << file.first;
+    for (auto read : {readPlainRgbPng, readPng}) {
+        const char* reader = read == readPng ? "full reader" : "fast reader";
+        for (const auto& file : damaged) {
+            dir.write_file("bad.png", file.second);
+            EXPECT_EQ(read(dir.file("bad.png").c_str(), scratch), nullptr) << reader << ": " << file.first;
+        }
+        EXPECT_EQ(read(dir.file("missing.png").c_str(), scratch), nullptr) << reader;
+        EXPECT_EQ(read(dir.path().c_str(), scratch), nullptr) << reader << ": a directory";
+        SurfaceHolder stillGood(read(dir.file("good.png").c_str(), scratch));
+        EXPECT_NE(stillGood.surface, nullptr) << reader;
     }
-    EXPECT_EQ(readPlainRgbPng(dir.file("missing.png").c_str(), scratch), nullptr);
-    EXPECT_EQ(readPlainRgbPng(dir.path().c_str(), scratch), nullptr) << "a directory";
-    SurfaceHolder stillGood(readPlainRgbPng(dir.file("good.png").c_str(), scratch));
-    EXPECT_NE(stillGood.surface, nullptr);
+}
+
+// A PNG file made chunk by chunk: the header's fields, the chunks before the
+// image data, the filtered rows (compressed here) and the chunks after them.
+std::string chunk(const std::string& type, const std::string& body)
+{
+    std::string bytes;
+    for (Uint32 value : {Uint32(body.size())})
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>(value >> (24 - 8 * i));
+    const std::string typed = type + body;
+    const Uint32 crc = static_cast<Uint32>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size()));
+    bytes += typed;
+    for (int i = 0; i < 4; ++i)
+        bytes += static_cast<char>(crc >> (24 - 8 * i));
+    return bytes;
+}
+
+std::string header(Uint32 width, Uint32 height, int depth, int colourType, int interlace)
+{
+    std::string body;
+    for (Uint32 value : {width, height})
+        for (int i = 0; i < 4; ++i)
+            body += static_cast<char>(value >> (24 - 8 * i));
+    body += {static_cast<char>(depth), static_cast<char>(colourType), 0, 0, static_cast<char>(interlace)};
+    return chunk("IHDR", body);
+}
+
+std::string pictureData(const std::string& filteredRows)
+{
+    std::vector<Bytef> packed(compressBound(filteredRows.size()));
+    uLongf packedBytes = packed.size();
+    compress(packed.data(), &packedBytes, reinterpret_cast<const Bytef*>(filteredRows.data()), filteredRows.size());
+    return chunk("IDAT", std::string(packed.begin(), packed.begin() + packedBytes));
+}
+
+std::string pngFile(const std::string& head, const std::string& before, const std::string& filteredRows,
+                    const std::string& after = "")
+{
+    return std::string("\x89PNG\r\n\x1a\n", 8) + head + before + pictureData(filteredRows) + after + chunk("IEND", "");
+}
+
+TEST(PngReader, MalformedPicturesAreDeclined)
+{
+    // Two rows of two pixels, each row with filter byte 0.
+    const std::string indices("\0\x01\0\x10", 4);  // 4-bit indices 0, 1 / 1, 0 of a two-entry palette
+    const std::string palette = chunk("PLTE", std::string("\0\0\0\xff\xff\xff", 6));
+    const std::string grey("\0\x10\x20\0\x30\x40", 6);
+    const std::string rgba(18, '\x55');
+    const struct {
+        const char* name;
+        std::string file;
+    } malformed[] = {
+        {"a palette index beyond the palette", pngFile(header(2, 2, 4, 3, 0), palette, std::string("\0\x12\0\x10", 4))},
+        {"an indexed picture without palette", pngFile(header(2, 2, 4, 3, 0), "", indices)},
+        {"the palette after the image data", pngFile(header(2, 2, 4, 3, 0), "", indices, palette)},
+        {"two palettes", pngFile(header(2, 2, 4, 3, 0), palette + palette, indices)},
+        {"a palette of a grey picture", pngFile(header(2, 2, 8, 0, 0), palette, grey)},
+        {"transparency before the palette",
+         pngFile(header(2, 2, 4, 3, 0), chunk("tRNS", std::string("\0", 1)) + palette, indices)},
+        {"transparency for more entries than the palette has",
+         pngFile(header(2, 2, 4, 3, 0), palette + chunk("tRNS", std::string("\0\0\0", 3)), indices)},
+        {"transparency of a picture with alpha",
+         pngFile(header(2, 2, 8, 4, 0), chunk("tRNS", std::string("\0\0", 2)), std::string(10, '\0'))},
+        {"grey transparency of the wrong length",
+         pngFile(header(2, 2, 8, 0, 0), chunk("tRNS", std::string("\0\0\0", 3)), grey)},
+        {"a depth the colour type does not have", pngFile(header(2, 2, 4, 2, 0), "", grey)},
+        {"an unknown colour type", pngFile(header(2, 2, 8, 5, 0), "", grey)},
+        {"an unknown interlace method", pngFile(header(2, 2, 8, 0, 2), "", grey)},
+        {"an unknown critical chunk", pngFile(header(2, 2, 8, 0, 0), chunk("ZZZZ", "x"), grey)},
+        {"an unknown filter", pngFile(header(2, 2, 8, 0, 0), "", std::string("\x05\x10\x20\0\x30\x40", 6))},
+        {"rows too short for the interlaced passes", pngFile(header(3, 3, 8, 6, 1), "", rgba)},
+        {"rows too long", pngFile(header(2, 2, 8, 0, 0), "", grey + grey)},
+    };
+    TempDir dir;
+    PngScratch scratch;
+    for (const auto& file : malformed) {
+        dir.write_file("bad.png", file.file);
+        EXPECT_EQ(readPng(dir.file("bad.png").c_str(), scratch), nullptr) << file.name;
+    }
+    dir.write_file("good.png", pngFile(header(2, 2, 4, 3, 0), palette, indices));
+    SurfaceHolder good(readPng(dir.file("good.png").c_str(), scratch));
+    ASSERT_NE(good.surface, nullptr) << "the same file made right";
+    EXPECT_EQ(static_cast<Uint8*>(good->pixels)[1], 1);
 }
 
 }  // namespace

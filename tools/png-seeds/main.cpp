@@ -3,7 +3,8 @@
 // builds the variants the fast reader must handle or decline: every row
 // filter (also in stored deflate blocks), the stream split over many IDAT chunks, ancillary chunks before,
 // between and after them, the other colour types, depths and interlacing it
-// hands over to the image loader, and damaged endings. Nothing binary is kept
+// hands over to the image loader (which the full reader reads), and damaged
+// endings. Nothing binary is kept
 // in the repository. Runs on the main thread only.
 #include <sys/stat.h>
 #include <zlib.h>
@@ -168,6 +169,22 @@ Bytes encode(const Raster& raster, int colourType, FilterOf filterOf, const std:
     return assemble(chunks);
 }
 
+// A picture of samples below a byte (indices below 3, so that they fit the
+// seeds' palette): rows of packed pattern bytes, filtered with up.
+Bytes packed(int width, int height, int depth, int colourType, const std::vector<Chunk>& before)
+{
+    Raster bytes = pattern((width * depth + 7) / 8, height, 1, 1);
+    for (char& byte : bytes.samples)
+        byte = static_cast<char>(byte & (depth == 1 ? 0xFF : depth == 2 ? 0x55 : 0x11));
+    Bytes head = header(Raster{width, height, 1, 1, Bytes()}, colourType, 0);
+    head[8] = static_cast<char>(depth);
+    std::vector<Chunk> chunks{{"IHDR", head}};
+    chunks.insert(chunks.end(), before.begin(), before.end());
+    chunks.push_back({"IDAT", deflated(filterRows(bytes.samples, bytes.rowBytes(), 1, [](size_t) { return 2; }))});
+    chunks.push_back({"IEND", ""});
+    return assemble(chunks);
+}
+
 class Corpus {
 public:
     explicit Corpus(std::string directory) : _directory(std::move(directory)) {}
@@ -247,6 +264,22 @@ bool writeSeeds(Corpus& corpus)
         index = static_cast<char>(static_cast<unsigned char>(index) % 3);
     ok = corpus.add(encode(indexed, 3, up, {palette})) && ok;
     ok = corpus.add(assemble({{"IHDR", header(rgb, 2, 1)}, {"IDAT", deflated(interlacedStream(rgb))}, {"IEND", ""}}))
+         && ok;
+
+    // What the full reader gives as the loader would: transparency of grey
+    // and palette pictures, depths below a byte, interlaced palettes.
+    const Chunk greyKey{"tRNS", Bytes("\0\x25", 2)};
+    const Chunk translucent{"tRNS", Bytes("\xff\x80", 2)};
+    const Chunk oneTransparent{"tRNS", Bytes("\xff\0", 2)};
+    ok = corpus.add(encode(pattern(9, 6, 1, 1), 0, up, {greyKey})) && ok;
+    ok = corpus.add(encode(indexed, 3, up, {palette, translucent})) && ok;
+    ok = corpus.add(encode(indexed, 3, up, {palette, oneTransparent})) && ok;
+    for (int depth : {1, 2, 4}) {
+        ok = corpus.add(packed(9, 6, depth, 0, {})) && ok;
+        ok = corpus.add(packed(9, 6, depth, 3, {palette})) && ok;
+    }
+    ok = corpus.add(assemble(
+             {{"IHDR", header(indexed, 3, 1)}, palette, {"IDAT", deflated(interlacedStream(indexed))}, {"IEND", ""}}))
          && ok;
     return ok;
 }

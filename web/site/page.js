@@ -1,0 +1,236 @@
+// The intro's page: loads the program (quillbright.js and .wasm) and its
+// data, shows the window surface on the canvas, plays the music through an
+// audio worklet and shows the program's end. The program, its first files
+// and the sound load side by side, so that the first frame comes soon.
+//
+// Data: data/manifest.json lists the files the first screen needs (fetched
+// before the program starts) and then the rest in groups, one directory or
+// file a group, in the order the screens need them. The rest streams in once
+// the first frame is shown; each group is put into the program's file system
+// in one go, so that the program never lists a directory half there. A file
+// the server does not give is left out: the program then reports it as it
+// reports a missing file, when it needs it.
+//
+// Sound: the program renders its music at 22050 Hz, signed 8-bit; an audio
+// context at that rate plays it through the worklet (music-worklet.js),
+// which asks for the next buffer whenever it has taken one. Where the
+// browser holds sound back until the user acts, a click on the overlay
+// starts picture and music together.
+//
+// window.quillbright tells how far the page has come (state, files, frames,
+// music), for the curious and for the tests; each frame shown is also a
+// "frame" event on the canvas.
+'use strict';
+
+(() => {
+    const WIDTH = 704;
+    const HEIGHT = 480;
+    // The program's audio format: 22050 Hz, buffers of 2048 samples.
+    const MUSIC_RATE = 22050;
+    const MUSIC_BUFFER = 2048;
+    // Buffers of music queued ahead in the worklet: about 0.28 s.
+    const MUSIC_AHEAD = 3;
+    // How long a new audio context may take to start before the page asks
+    // for a click.
+    const AUDIO_START_MS = 300;
+
+    const canvas = document.getElementById('screen');
+    const picture = canvas.getContext('2d', {alpha: false});
+    const stage = document.getElementById('stage');
+    const status = document.getElementById('status');
+    const overlay = document.getElementById('overlay');
+    const messages = document.getElementById('messages');
+
+    const progress = {state: 'loading', filesArrived: 0, filesTotal: 0, frames: 0, music: {played: 0, silent: 0}};
+    window.quillbright = progress;
+    const written = [];  // the program's lines on standard error
+
+    // The picture at the largest whole factor of device pixels that fits.
+    function fit() {
+        const ratio = window.devicePixelRatio || 1;
+        const factor = Math.max(1, Math.floor(Math.min(stage.clientWidth * ratio / WIDTH,
+                                                       stage.clientHeight * ratio / HEIGHT)));
+        canvas.style.width = `${WIDTH * factor / ratio}px`;
+        canvas.style.height = `${HEIGHT * factor / ratio}px`;
+    }
+    window.addEventListener('resize', fit);
+    document.addEventListener('fullscreenchange', fit);
+    fit();
+    document.getElementById('fullscreen').addEventListener('click', () => {
+        if (document.fullscreenElement)
+            document.exitFullscreen();
+        else
+            stage.requestFullscreen();
+    });
+
+    function showStatus() {
+        if (progress.state === 'ended')
+            status.textContent = 'The intro has ended.';
+        else if (progress.filesArrived < progress.filesTotal)
+            status.textContent = `Loading files: ${progress.filesArrived} of ${progress.filesTotal}`;
+        else
+            status.textContent = progress.state === 'running' ? '' : 'Loading…';
+    }
+
+    // The lines over the picture, which stays as it was last drawn.
+    function showLines(lines) {
+        messages.textContent = lines.join('\n');
+        messages.hidden = false;
+    }
+
+    function fail(text) {
+        progress.state = 'ended';
+        showStatus();
+        showLines([text]);
+    }
+
+    async function fetchBytes(path) {
+        const response = await fetch(path);
+        if (!response.ok)
+            throw new Error(`${path}: ${response.status} ${response.statusText}`);
+        return new Uint8Array(await response.arrayBuffer());
+    }
+
+    // The files of a group, those the server gives.
+    async function fetchGroup(paths) {
+        const files = await Promise.all(paths.map(path => fetchBytes(`data/${path}`).then(bytes => ({path, bytes}),
+                                                                                          () => null)));
+        progress.filesArrived += paths.length;
+        return files.filter(file => file !== null);
+    }
+
+    function putFiles(program, files) {
+        for (const {path, bytes} of files) {
+            const slash = path.lastIndexOf('/');
+            if (slash > 0)
+                program.FS.mkdirTree(path.slice(0, slash));
+            // The file system keeps the fetched bytes as they are, uncopied.
+            program.FS.writeFile(path, bytes, {canOwn: true});
+        }
+    }
+
+    async function streamRest(program, groups) {
+        for (const group of groups) {
+            const files = await fetchGroup(group);
+            if (progress.state === 'ended')
+                return;
+            putFiles(program, files);
+            showStatus();
+        }
+    }
+
+    // The audio context and its worklet, or null where the browser has none.
+    async function openMusic() {
+        if (!window.AudioContext || !window.AudioWorkletNode)
+            return null;
+        const context = new AudioContext({sampleRate: MUSIC_RATE, latencyHint: 'playback'});
+        await context.audioWorklet.addModule('music-worklet.js');
+        const node = new AudioWorkletNode(context, 'quillbright-music',
+                                          {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1]});
+        node.connect(context.destination);
+        return {context, node};
+    }
+
+    function started(context) {
+        if (context.state === 'running')
+            return Promise.resolve(true);
+        return new Promise(resolve => {
+            context.addEventListener('statechange', () => resolve(context.state === 'running'));
+            setTimeout(() => resolve(context.state === 'running'), AUDIO_START_MS);
+        });
+    }
+
+    function click() {
+        progress.state = 'waiting';
+        overlay.hidden = false;
+        return new Promise(resolve => document.getElementById('start').addEventListener('click', () => {
+            overlay.hidden = true;
+            resolve();
+        }, {once: true}));
+    }
+
+    // Feeds the worklet from the program: a buffer for each it has taken.
+    function feedMusic(program, music) {
+        const send = () => {
+            if (progress.state === 'ended')
+                return;
+            const at = program._quillbright_music();
+            const samples = program.HEAP8.slice(at, at + MUSIC_BUFFER);
+            music.node.port.postMessage(samples, [samples.buffer]);
+        };
+        music.node.port.onmessage = event => {
+            progress.music = event.data;
+            send();
+        };
+        for (let i = 0; i < MUSIC_AHEAD; ++i)
+            send();
+    }
+
+    function ended(code) {
+        progress.state = 'ended';
+        showStatus();
+        showLines(written.length > 0 ? written : [`The program ended with status ${code}.`]);
+    }
+
+    function loadScript(source) {
+        return new Promise((resolve, reject) => {
+            const script = document.createElement('script');
+            script.src = source;
+            script.onload = resolve;
+            script.onerror = () => reject(new Error(`${source} did not load`));
+            document.head.append(script);
+        });
+    }
+
+    async function run() {
+        // The program, the manifest with the first screen's files, and the
+        // sound all load at once.
+        const firstFiles = fetchBytes('data/manifest.json').then(async bytes => {
+            const manifest = JSON.parse(new TextDecoder().decode(bytes));
+            progress.filesTotal = manifest.first.length + manifest.then.reduce((count, group) => count + group.length, 0);
+            showStatus();
+            return {manifest, files: await fetchGroup(manifest.first)};
+        });
+        const sound = openMusic().catch(error => {
+            console.log(`No music: ${error.message}`);
+            return null;
+        });
+        await loadScript('quillbright.js');
+        let streaming = null;
+        const program = await createQuillbright({
+            print: text => console.log(text),
+            printErr: text => {
+                written.push(text);
+                console.error(text);
+            },
+            showFrame: (rgba, width, height) => {
+                const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+                picture.putImageData(new ImageData(pixels, width, height), 0, 0);
+                progress.frames += 1;
+                canvas.dispatchEvent(new Event('frame'));
+                if (streaming === null)
+                    streaming = firstFiles.then(({manifest}) => streamRest(program, manifest.then));
+            },
+            showEnd: ended,
+            // An exit of the program (start-up failed, an assertion).
+            quit: (code, thrown) => {
+                ended(code);
+                throw thrown;
+            },
+            onAbort: what => fail(`The program stopped: ${what}`),
+        });
+        putFiles(program, (await firstFiles).files);
+        const music = await sound;
+        if (music !== null && !await started(music.context)) {
+            await click();
+            await music.context.resume();
+        }
+        progress.state = 'running';
+        showStatus();
+        program.callMain([]);
+        if (music !== null && progress.state !== 'ended')
+            feedMusic(program, music);
+    }
+
+    run().catch(error => fail(`The page could not start the intro: ${error.message}`));
+})();
