@@ -100,6 +100,8 @@ MyString::MyString(int value, bool hexadecimal) : MyString(number_text(value, he
 MyString::MyString(unsigned int value, bool hexadecimal) : MyString(number_text(value, hexadecimal)) {}
 MyString::MyString(long value, bool hexadecimal) : MyString(number_text(value, hexadecimal)) {}
 MyString::MyString(unsigned long value, bool hexadecimal) : MyString(number_text(value, hexadecimal)) {}
+MyString::MyString(long long value, bool hexadecimal) : MyString(number_text(value, hexadecimal)) {}
+MyString::MyString(unsigned long long value, bool hexadecimal) : MyString(number_text(value, hexadecimal)) {}
 MyString::MyString(double value, int precision) : MyString(real_text(value, precision)) {}
 MyString::MyString(float value, int precision) : MyString(real_text(value, precision)) {}
 

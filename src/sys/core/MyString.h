@@ -24,6 +24,10 @@ public:
     explicit MyString(unsigned int value, bool hexadecimal = false);
     explicit MyString(long value, bool hexadecimal = false);
     explicit MyString(unsigned long value, bool hexadecimal = false);
+    // Where long has 32 bits (the web build), 64-bit counts such as file
+    // sizes are long long.
+    explicit MyString(long long value, bool hexadecimal = false);
+    explicit MyString(unsigned long long value, bool hexadecimal = false);
     explicit MyString(double value, int precision = -1);
     explicit MyString(float value, int precision = -1);
     ~MyString();
