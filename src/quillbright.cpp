@@ -11,11 +11,13 @@
 #include "audio/AudioProperties.h"
 #include "audio/Mixer.h"
 #include "audio/ModPlayer.h"
+#include "gfx/FrameDecoding.h"
 
 int main(int, char**)
 {
     openClosedStandardStreams();
     blockTerminationSignals();
+    prepareFrameDecoding();
     MainClass program;
     try {
         DataDirectory().changeToDataSet();

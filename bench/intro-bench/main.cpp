@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "MainClass.h"
+#include "gfx/FrameDecoding.h"
 #include "audio/AudioProperties.h"
 #include "audio/Mixer.h"
 #include "audio/ModPlayer.h"
@@ -331,6 +332,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "intro-bench: cannot enter %s\n", dataDir);
         return 1;
     }
+    prepareFrameDecoding();
     if (realPace)
         return playAtRealPace(starsSeconds);
     setenv("SDL_VIDEODRIVER", "dummy", 0);

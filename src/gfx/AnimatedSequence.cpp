@@ -49,7 +49,7 @@ AnimatedSequence::AnimatedSequence(const MyString& directory, int frameMs, unsig
             ++ready;
         takeAhead(ready - 1);
     }
-    const SDL_Surface* first = _changes != nullptr ? _changes->show(0) : _frames[0].data();
+    const SDL_Surface* first = _changes != nullptr ? _changes->frame(0) : _frames[0].data();
     if (first != nullptr) {  // null only for a loop of changes still decoding ahead
         _rect.w = static_cast<Uint16>(first->w);
         _rect.h = static_cast<Uint16>(first->h);
@@ -63,17 +63,6 @@ const MyString& AnimatedSequence::class_name() const
     return name;
 }
 
-std::list<MyString> AnimatedSequence::frameNames(const MyString& directory)
-{
-    std::list<MyString> names;
-    const FilePath path(directory);
-    if (path.is_directory()) {
-        path.list(names, true, false, false, false, false);
-        names.sort();
-    }
-    return names;
-}
-
 void AnimatedSequence::loadFrame(size_t k)
 {
     if (_colorKeyed)
@@ -84,19 +73,15 @@ void AnimatedSequence::loadFrame(size_t k)
 
 void AnimatedSequence::loadHere(bool changesOnly)
 {
-    std::vector<SDL_Surface*> decoded = decodeFrameFiles(_files, _colorKeyed, KEY);
+    std::vector<SurfacePtr> decoded = decodeFrameFiles(_files, _colorKeyed, KEY);
     for (size_t k = 0; k < decoded.size(); ++k) {
-        SDL_Surface* surface = decoded[k];
-        decoded[k] = nullptr;
-        if (surface != nullptr) {
-            _frames[static_cast<int>(k)].setData(surface);
+        if (decoded[k] != nullptr) {
+            _frames[static_cast<int>(k)].setData(std::move(decoded[k]));
         } else {
             // The frame's own load reports the file as a load of it alone would;
             // the frames not yet taken are loaded one by one from here on.
-            for (SDL_Surface*& rest : decoded) {
-                SDL_FreeSurface(rest);
-                rest = nullptr;
-            }
+            for (SurfacePtr& rest : decoded)
+                rest.reset();
             loadFrame(k);
         }
     }
@@ -106,16 +91,9 @@ void AnimatedSequence::loadHere(bool changesOnly)
 
 void AnimatedSequence::keepChanges()
 {
-    SDL_Surface* first = _frames[0].data();
+    std::unique_ptr<FrameChanges> changes(new FrameChanges(std::move(_frames[0]._data)));
     for (int k = 1; k < _count; ++k)
-        if (!FrameChanges::fits(first, _frames[k].data()))
-            return;
-    std::unique_ptr<FrameChanges> changes(new FrameChanges(first));
-    _frames[0]._data = nullptr;  // the working surface now
-    for (int k = 1; k < _count; ++k) {
-        changes->append(_frames[k].data());  // fits: checked above
-        _frames[k]._data = nullptr;
-    }
+        changes->append(std::move(_frames[k]._data));
     changes->finish();
     _changes = std::move(changes);
 }
@@ -123,9 +101,9 @@ void AnimatedSequence::keepChanges()
 void AnimatedSequence::takeAhead(size_t k)
 {
     for (; _taken <= k; ++_taken) {
-        SDL_Surface* surface = _ahead->takeFrame(_aheadSequence, _taken);
+        SurfacePtr surface = _ahead->takeFrame(_aheadSequence, _taken);
         if (surface != nullptr)
-            _frames[static_cast<int>(_taken)].setData(surface);
+            _frames[static_cast<int>(_taken)].setData(std::move(surface));
         else
             loadFrame(_taken);
     }
@@ -139,7 +117,7 @@ void AnimatedSequence::takeChangesAhead()
         // Reports the file that could not be read, or keeps what does not fit.
         loadHere(true);
     }
-    const SDL_Surface* working = _changes != nullptr ? _changes->show(_index) : _frames[0].data();
+    const SDL_Surface* working = _changes != nullptr ? _changes->frame(_index) : _frames[0].data();
     _rect.w = static_cast<Uint16>(working->w);
     _rect.h = static_cast<Uint16>(working->h);
 }
@@ -168,7 +146,7 @@ void AnimatedSequence::draw(SDL_Surface* target)
     if (_changesAhead)
         takeChangesAhead();
     if (_changes != nullptr) {
-        SDL_Surface* working = _changes->show(_index);
+        SDL_Surface* working = _changes->frame(_index);
         SDL_SetAlpha(working, SDL_SRCALPHA, static_cast<Uint8>(_alpha & 0xFF));
         SDL_UpperBlit(working, nullptr, target, &_rect);
         return;

@@ -51,10 +51,6 @@ public:
 
     const MyString& class_name() const override;
 
-    // The names of the directory's files in play order (empty when it is not
-    // a directory).
-    static std::list<MyString> frameNames(const MyString& directory);
-
     void advance(int elapsed);
     // Draws the current frame at _rect with _alpha; the layer writes the
     // clipped rectangle back into _rect.

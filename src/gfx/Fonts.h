@@ -14,6 +14,7 @@
 
 #include <map>
 
+#include "gfx/SurfacePtr.h"
 #include "sys/core/Abortable.h"
 
 // The characters of the font sheet's cells in reading order: no space, no
@@ -46,7 +47,7 @@ public:
     // Multi-line: one line per newline-separated piece, each centred on its own.
     void drawText(SDL_Surface* surface, int x, int y, const MyString& text, int alpha, bool multiLine, bool centred);
 
-    std::map<signed char, SDL_Surface*> _glyphs;
+    std::map<signed char, SurfacePtr> _glyphs;
     bool _opaque;
 };
 

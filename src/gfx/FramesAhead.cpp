@@ -3,19 +3,9 @@
 // step on the worker (or, without one, on the taking thread).
 #include "gfx/FramesAhead.h"
 
-#include <SDL_image.h>
-#include <malloc.h>
-
 #include <exception>
 
 #include "gfx/AnimatedSequence.h"
-
-namespace {
-
-// Above the get-ready items' frames (about 140 KB), below a window's (1.35 MB).
-constexpr int MAPPED_BYTES = 512 * 1024;
-
-}  // namespace
 
 FramesAhead::FramesAhead(const std::vector<Plan>& plans, const std::vector<Picture>& pictures,
                          const ThreadFactory& factory)
@@ -28,7 +18,7 @@ FramesAhead::FramesAhead(const std::vector<Plan>& plans, const std::vector<Pictu
         sequence.picture = true;
         sequence.key = picture.key;
         sequence.files.push_back(picture.path);
-        sequence.surfaces.assign(1, nullptr);
+        sequence.surfaces.resize(1);
         _sequences.push_back(std::move(sequence));
     }
     for (const Plan& plan : plans) {
@@ -37,20 +27,12 @@ FramesAhead::FramesAhead(const std::vector<Plan>& plans, const std::vector<Pictu
         sequence.flags = plan.flags;
         sequence.picture = false;
         sequence.key = AnimatedSequence::KEY;
-        for (const MyString& name : AnimatedSequence::frameNames(plan.directory))
+        for (const MyString& name : frameNames(plan.directory))
             sequence.files.push_back(MyString::join_path(plan.directory, name));
-        sequence.surfaces.assign(sequence.files.size(), nullptr);
+        sequence.surfaces.resize(sequence.files.size());
         sequence.complete = sequence.files.empty();
         _sequences.push_back(std::move(sequence));
     }
-    // The loader sets itself up on first use; done here, not on the worker.
-    IMG_Init(IMG_INIT_PNG);
-    // Window-sized frames come and go here on two threads. Left to itself the
-    // allocator raises its threshold for mapping memory of its own once such
-    // a frame is freed, and from then on keeps freed frames in per-thread
-    // pools; fixed, every frame maps its own pages and gives them back when
-    // freed, so that the resident memory is what is held.
-    mallopt(M_MMAP_THRESHOLD, MAPPED_BYTES);
     std::vector<std::thread> started = startThreads(
         1, [this] { work(); }, factory);
     if (!started.empty())
@@ -62,9 +44,6 @@ FramesAhead::~FramesAhead()
     _stop = true;
     if (_worker.joinable())
         _worker.join();
-    for (Sequence& sequence : _sequences)
-        for (SDL_Surface* surface : sequence.surfaces)
-            SDL_FreeSurface(surface);
 }
 
 int FramesAhead::find(const MyString& directory, unsigned flags, const std::vector<MyString>& files) const
@@ -115,17 +94,15 @@ void FramesAhead::await(std::unique_lock<std::mutex>& held, Done done)
     }
 }
 
-SDL_Surface* FramesAhead::takeFrame(int index, size_t k)
+SurfacePtr FramesAhead::takeFrame(int index, size_t k)
 {
     std::unique_lock<std::mutex> held(_lock);
     Sequence& sequence = _sequences[static_cast<size_t>(index)];
     await(held, [&] { return sequence.decoded > k; });
-    SDL_Surface* surface = sequence.surfaces[k];
-    sequence.surfaces[k] = nullptr;
-    return surface;
+    return std::move(sequence.surfaces[k]);
 }
 
-SDL_Surface* FramesAhead::takePicture(size_t i)
+SurfacePtr FramesAhead::takePicture(size_t i)
 {
     return takeFrame(static_cast<int>(i), 0);
 }
@@ -161,10 +138,10 @@ bool FramesAhead::step()
     const size_t k = _file++;
     const bool last = _file == sequence.files.size();
     const bool keyed = (sequence.flags & AnimatedSequence::COLOR_KEYED) != 0;
-    SDL_Surface* surface = decodeFrameFile(sequence.files[k], keyed, sequence.key, _scratch);
+    SurfacePtr surface = decodeFrameFile(sequence.files[k], keyed, sequence.key, _scratch);
     if ((sequence.flags & AnimatedSequence::CHANGES_ONLY) == 0) {
         std::lock_guard<std::mutex> held(_lock);
-        sequence.surfaces[k] = surface;
+        sequence.surfaces[k] = std::move(surface);
         sequence.decoded = k + 1;
         sequence.complete = last;
         _progress.notify_all();
@@ -175,20 +152,17 @@ bool FramesAhead::step()
     bool kept = false;
     try {
         if (surface != nullptr && k == 0) {
-            sequence.changes.reset(new FrameChanges(surface));
-            surface = nullptr;
+            sequence.changes.reset(new FrameChanges(std::move(surface)));
             kept = true;
         } else if (surface != nullptr) {
-            kept = sequence.changes->append(surface);
-            if (kept)
-                surface = nullptr;
+            sequence.changes->append(std::move(surface));
+            kept = true;
         }
         if (kept && last)
             sequence.changes->finish();
     } catch (const std::exception&) {
         kept = false;  // out of memory: the sequence loads its files itself
     }
-    SDL_FreeSurface(surface);
     std::lock_guard<std::mutex> held(_lock);
     sequence.decoded = k + 1;
     if (!kept) {

@@ -60,7 +60,7 @@ public:
     bool finished();
     // Waits for frame k; the caller owns the result, null when the file
     // cannot be read. Each frame is taken at most once.
-    SDL_Surface* takeFrame(int sequence, size_t k);
+    SurfacePtr takeFrame(int sequence, size_t k);
     // Waits for the loop of changes; null when a frame could not be read, did
     // not fit the first or memory ran out (the caller then loads the files
     // itself and reports what is wrong).
@@ -68,7 +68,7 @@ public:
 
     // Waits for picture i (in the order given); the caller owns the result,
     // null when the file cannot be read. Taken at most once.
-    SDL_Surface* takePicture(size_t i);
+    SurfacePtr takePicture(size_t i);
 
     // Whether a worker thread runs (false when the factory could not start one).
     bool hasWorker() const { return _worker.joinable(); }
@@ -80,7 +80,7 @@ private:
         bool picture;
         Uint32 key;
         std::vector<MyString> files;
-        std::vector<SDL_Surface*> surfaces;
+        std::vector<SurfacePtr> surfaces;
         size_t decoded = 0;  // frames 0 .. decoded - 1 are done
         std::unique_ptr<FrameChanges> changes;
         bool failed = false;  // the loop of changes was given up

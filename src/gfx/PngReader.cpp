@@ -112,7 +112,7 @@ struct FreeDecompressor {
 
 }  // namespace
 
-SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch)
+SurfacePtr readPlainRgbPng(const char* path, PngScratch& scratch)
 {
     std::vector<unsigned char>& file = scratch.file;
     if (!readWholeFile(path, file) || file.size() < 8 + 25 || std::memcmp(file.data(), SIGNATURE, 8) != 0)
@@ -184,7 +184,7 @@ SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch)
     // few bytes could otherwise ask for a quarter of a gigabyte).
     if (filteredBytes / 1032 > streamBytes)
         return nullptr;
-    SDL_Surface* surface = createSurface(static_cast<int>(width), static_cast<int>(height), false);
+    SurfacePtr surface = createSurface(static_cast<int>(width), static_cast<int>(height), false);
     if (surface == nullptr)
         return nullptr;
     Uint32* words = static_cast<Uint32*>(surface->pixels);
@@ -198,9 +198,7 @@ SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch)
         ok = unfilterRow(in[0], in + 1, y > 0 ? words + size_t(y - 1) * width : nullptr, width,
                          words + size_t(y) * width);
     }
-    if (!ok) {
-        SDL_FreeSurface(surface);
+    if (!ok)
         return nullptr;
-    }
     return surface;
 }

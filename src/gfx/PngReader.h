@@ -16,6 +16,8 @@
 
 #include <vector>
 
+#include "gfx/SurfacePtr.h"
+
 // Buffers one reader thread keeps from file to file, so that only the first
 // file pays for fresh memory.
 struct PngScratch {
@@ -23,6 +25,6 @@ struct PngScratch {
     std::vector<unsigned char> compressed;
 };
 
-SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch);
+SurfacePtr readPlainRgbPng(const char* path, PngScratch& scratch);
 
 #endif

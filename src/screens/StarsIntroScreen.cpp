@@ -38,9 +38,9 @@ std::unique_ptr<FramesAhead> StarsIntroScreen::framesAhead(const ThreadFactory& 
 
 void StarsIntroScreen::start()
 {
-    SDL_Surface* title = _ahead != nullptr ? _ahead->takePicture(0) : nullptr;
+    SurfacePtr title = _ahead != nullptr ? _ahead->takePicture(0) : nullptr;
     if (title != nullptr)
-        _title.setData(title);
+        _title.setData(std::move(title));
     else
         _title.load(TITLE, TITLE_KEY);  // reports the file, or loads what changed since
 

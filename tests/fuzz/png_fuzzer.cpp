@@ -112,7 +112,8 @@ void readAndCompare(const unsigned char* data, std::size_t size)
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     // One scratch for every input, as a decoding thread keeps it from file to file.
     static PngScratch scratch;
-    SDL_Surface* fast = readPlainRgbPng(path.c_str(), scratch);
+    const SurfacePtr decoded = readPlainRgbPng(path.c_str(), scratch);
+    SDL_Surface* fast = decoded.get();
     if (fast == nullptr)
         return;
     const SDL_PixelFormat* format = fast->format;
@@ -129,7 +130,6 @@ void readAndCompare(const unsigned char* data, std::size_t size)
                     fail("the loader reads other pixels");
         SDL_FreeSurface(loaded);
     }
-    SDL_FreeSurface(fast);
 }
 
 }  // namespace

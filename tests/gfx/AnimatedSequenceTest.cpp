@@ -290,15 +290,25 @@ const Representation kRepresentations[] = {
 
 INSTANTIATE_TEST_SUITE_P(Flags, AnimatedSequenceRepresentation, testing::ValuesIn(kRepresentations), CaseName());
 
-TEST(AnimatedSequence, FramesOfOtherSizesStayFullFramesInALoopOfChanges)
+// A frame of another size is drawn at the sequence's place like any other,
+// over what the frame before left, and the loop goes on past it.
+TEST(AnimatedSequence, FramesOfOtherSizesAreDrawnInALoopOfChanges)
 {
     TempDir dir;
     const std::string path = dir.make_dir("sizes");
     fixtures::writeSolidPng(path + "/a.png", 4, 2, 0xAA0000);
     fixtures::writeSolidPng(path + "/b.png", 2, 2, 0x00BB00);
+    fixtures::writeSolidPng(path + "/c.png", 4, 2, 0x0000CC);
     AnimatedSequence sequence(path.c_str(), 100, AnimatedSequence::LOOP | AnimatedSequence::CHANGES_ONLY);
-    EXPECT_EQ(frameColour(sequence, 0), 0xAA0000u);
-    EXPECT_EQ(frameColour(sequence, 1), 0x00BB00u);
+    SurfaceHolder target(fixtures::windowLikeSurface(4, 2));
+    const std::vector<std::vector<Uint32>> shown = {
+        {0xAA0000, 0xAA0000}, {0x00BB00, 0xAA0000}, {0x0000CC, 0x0000CC}, {0xAA0000, 0xAA0000}, {0x00BB00, 0xAA0000}};
+    for (size_t k = 0; k < shown.size(); ++k) {
+        sequence._index = static_cast<int>(k % 3);
+        sequence.draw(target);
+        EXPECT_EQ(fixtures::rgbAt(target, 1, 1), shown[k][0]) << "step " << k;
+        EXPECT_EQ(fixtures::rgbAt(target, 3, 1), shown[k][1]) << "step " << k;
+    }
 }
 
 // An unreadable frame decoded ahead is reported as a sequence loading it

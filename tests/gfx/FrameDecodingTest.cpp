@@ -62,12 +62,11 @@ TEST_P(ThreadsRefused, EveryFrameIsStillDecodedInOrder)
     TempDir dir;
     const std::vector<MyString> files = writeFrames(dir);
     FailingFactory failing{GetParam().allowed};
-    std::vector<SDL_Surface*> surfaces = decodeFrameFiles(files, false, 0, failing.factory());
+    const std::vector<SurfacePtr> surfaces = decodeFrameFiles(files, false, 0, failing.factory());
     ASSERT_EQ(surfaces.size(), files.size());
     for (int k = 0; k < FRAMES; ++k) {
         ASSERT_NE(surfaces[static_cast<size_t>(k)], nullptr) << "frame " << k;
-        EXPECT_EQ(fixtures::rgbAt(surfaces[static_cast<size_t>(k)], 2, 1), frameColour(k)) << "frame " << k;
-        SDL_FreeSurface(surfaces[static_cast<size_t>(k)]);
+        EXPECT_EQ(fixtures::rgbAt(surfaces[static_cast<size_t>(k)].get(), 2, 1), frameColour(k)) << "frame " << k;
     }
 }
 
@@ -80,10 +79,9 @@ TEST_P(ThreadsRefused, FramesAheadAreTakenAll)
     FramesAhead ahead({{directory, 0}}, {}, failing.factory());
     EXPECT_EQ(ahead.hasWorker(), GetParam().allowed > 0);
     for (int k = 0; k < FRAMES; ++k) {
-        SDL_Surface* surface = ahead.takeFrame(0, static_cast<size_t>(k));
+        const SurfacePtr surface = ahead.takeFrame(0, static_cast<size_t>(k));
         ASSERT_NE(surface, nullptr) << "frame " << k;
-        EXPECT_EQ(fixtures::rgbAt(surface, 0, 0), frameColour(k)) << "frame " << k;
-        SDL_FreeSurface(surface);
+        EXPECT_EQ(fixtures::rgbAt(surface.get(), 0, 0), frameColour(k)) << "frame " << k;
     }
     EXPECT_TRUE(ahead.complete(0));
 }
@@ -103,11 +101,9 @@ TEST(FrameDecoding, UnreadableFilesGiveNull)
     fixtures::writeTextFile(dir.file("frames/text.png"), "not a picture");
     files.insert(files.begin() + 2, dir.file("frames/text.png").c_str());
     files.push_back(dir.file("frames/missing.png").c_str());
-    std::vector<SDL_Surface*> surfaces = decodeFrameFiles(files, false, 0);
+    const std::vector<SurfacePtr> surfaces = decodeFrameFiles(files, false, 0);
     EXPECT_EQ(surfaces[2], nullptr);
     EXPECT_EQ(surfaces.back(), nullptr);
-    for (SDL_Surface* surface : surfaces)
-        SDL_FreeSurface(surface);
 }
 
 TEST(FramesAhead, StopsAndJoinsWhenDroppedWithFramesUntaken)
@@ -118,7 +114,7 @@ TEST(FramesAhead, StopsAndJoinsWhenDroppedWithFramesUntaken)
     for (int round = 0; round < 20; ++round) {
         FramesAhead ahead({{directory, 0}, {directory, AnimatedSequence::LOOP | AnimatedSequence::CHANGES_ONLY}});
         if (round % 2 == 1)
-            SDL_FreeSurface(ahead.takeFrame(0, 0));
+            ahead.takeFrame(0, 0);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "gfx/PixelAccess.h"
 #include "gfx/PngWriter.h"
+#include "gfx/SurfacePtr.h"
 #include "support/TempDir.h"
 #include "sys/core/Abortable.h"
 
@@ -74,6 +75,7 @@ inline SDL_Surface* windowLikeSurface(int width, int height)
 // Frees a surface when the test ends.
 struct SurfaceHolder {
     explicit SurfaceHolder(SDL_Surface* s) : surface(s) {}
+    explicit SurfaceHolder(SurfacePtr s) : surface(s.release()) {}
     ~SurfaceHolder() { SDL_FreeSurface(surface); }
     SurfaceHolder(const SurfaceHolder&) = delete;
     SurfaceHolder& operator=(const SurfaceHolder&) = delete;

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "MainClass.h"
+#include "gfx/FrameDecoding.h"
 #include "gfx/PngWriter.h"
 #include "screens/StarsIntroScreen.h"
 #include "screens/GameContext.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
         return 1;
     }
+    prepareFrameDecoding();
     mkdir(options.outdir.c_str(), 0777);  // an unusable OUTDIR shows when the first frame is written
 
     MainClass program;
