@@ -115,10 +115,22 @@ void MainClass::openWindow()
     SDL_WM_SetCaption("Quillbright Remake by KROMB", "Quillbright");
 }
 
+void MainClass::startDecodingAhead()
+{
+    _preloader.startWorker();
+}
+
 void MainClass::startFirstScreen()
 {
-    _context = new TextIntroScreen;
-    _context->attach(_screen);
+    _preloader.plan(TextIntroScreen::files());
+    handOver(new TextIntroScreen);
+}
+
+void MainClass::handOver(GameContext* successor)
+{
+    _context = successor;
+    _context->attach(_screen, &_preloader);
+    _preloader.plan(_context->successorFiles());
 }
 
 void MainClass::startRefreshTimer()
@@ -147,8 +159,7 @@ void MainClass::refresh(Uint32 interval)
             GameContext* successor = _context->tick(static_cast<int>(interval));
             if (successor != nullptr) {
                 delete _context;
-                _context = successor;
-                _context->attach(_screen);
+                handOver(successor);
             }
         }
     } catch (...) {

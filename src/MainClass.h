@@ -12,6 +12,7 @@
 
 #include <atomic>
 
+#include "gfx/Preloader.h"
 #include "sys/core/Abortable.h"
 
 class GameContext;
@@ -30,6 +31,8 @@ public:
     // Sets the video mode, clears the window surface and sets the captions;
     // raises "Unable to open SDL screen: %s".
     void openWindow();
+    // A worker decodes each next screen's files ahead from now on.
+    void startDecodingAhead();
     // Makes a new text intro screen current and attaches it to the window
     // surface; its start (the font sheet) runs here, before any tick.
     void startFirstScreen();
@@ -56,8 +59,14 @@ public:
     GameContext* _context;
     SDL_Surface* _screen;
     SDL_TimerID refresh_timer_id;
+    // Decodes the files of the screen to come while the current one plays.
+    Preloader _preloader;
 
 private:
+    // The single hand-over point: makes the successor current and starts
+    // it with its files, then plans the files of the screen after it.
+    void handOver(GameContext* successor);
+
     friend Uint32 onRefreshTimer(Uint32 interval, void* param);
     std::atomic<bool> _stopping;
     std::atomic<bool> _inTick;

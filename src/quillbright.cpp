@@ -35,6 +35,7 @@ int main(int, char**)
         ModPlayer player(&mixer, "music");
         MixerShutdown closeAudioFirst(mixer);
         player.play("vorkel.mod");
+        program.startDecodingAhead();
         program.startFirstScreen();
         program.startRefreshTimer();
         program.runEventLoop();

@@ -119,6 +119,7 @@ bool playIntro(int starsTicks, Figures& figures)
         program.openWindow();
         SDL_ShowCursor(SDL_DISABLE);  // the dummy driver's pointer is painted into the surface
         const Clock::time_point started = Clock::now();
+        program.startDecodingAhead();
         program.startFirstScreen();
         figures.startUps.push_back(millisecondsSince(started));
         int loopingTicks = 0;
@@ -126,7 +127,7 @@ bool playIntro(int starsTicks, Figures& figures)
             GameContext* before = program._context;
             const std::string name = screenName(before);
             const StarsIntroScreen* stars = dynamic_cast<StarsIntroScreen*>(before);
-            if (stars != nullptr && stars->_transition._finished)
+            if (stars != nullptr && stars->_transition->_finished)
                 ++loopingTicks;
             double user0, system0, user1, system1;
             processorTime(user0, system0);
@@ -205,7 +206,7 @@ Uint32 realPaceTick(Uint32 interval, void* param)
     ++run.tick;
     GameContext* before = run.program._context;
     const StarsIntroScreen* stars = dynamic_cast<StarsIntroScreen*>(before);
-    if (stars != nullptr && stars->_transition._finished)
+    if (stars != nullptr && stars->_transition->_finished)
         ++run.loopingTicks;
     const std::string name = screenName(before);
     const Clock::time_point start = Clock::now();
@@ -254,6 +255,7 @@ int playAtRealPace(int starsSeconds)
         ModPlayer player(&mixer, "music");
         MixerShutdown closeAudioFirst(mixer);
         player.play("vorkel.mod");
+        run->program.startDecodingAhead();
         run->program.startFirstScreen();
         firstScreenMb = statusMegabytes("VmRSS");
         const SDL_TimerID timer = SDL_AddTimer(MainClass::REFRESH_PERIOD_MS, realPaceTick, run);

@@ -9,10 +9,9 @@
 #include "gfx/ImageUtil.h"
 
 const char* const FONT_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ!?0123456789:.";
+const char* const FONT_SHEET = "images/fonts.png";
 
 namespace {
-
-const char* const FONT_SHEET = "images/fonts.png";
 
 // Rounds toward minus infinity, so that a line wider than the surface is
 // centred like a narrower one.
@@ -33,11 +32,12 @@ const MyString& Fonts::class_name() const
     return name;
 }
 
-void Fonts::load(bool opaque, Uint32 key)
+void Fonts::load(bool opaque, Uint32 key, SurfacePtr decodedSheet)
 {
     _opaque = opaque;
-    ImageFrame sheet;
-    sheet.load(FONT_SHEET);
+    ImageFrame sheet(std::move(decodedSheet));
+    if (sheet.data() == nullptr)
+        sheet.load(FONT_SHEET);
     const int rows = sheet.data()->h / GLYPH_SIZE;
     const int columns = sheet.data()->w / GLYPH_SIZE;
     const MyString characters(FONT_CHARACTERS);

@@ -20,6 +20,8 @@
 // The characters of the font sheet's cells in reading order: no space, no
 // lower case, no other punctuation.
 extern const char* const FONT_CHARACTERS;
+// The font sheet, "images/fonts.png".
+extern const char* const FONT_SHEET;
 
 class Fonts : public Abortable {
 public:
@@ -34,8 +36,9 @@ public:
 
     // Cuts the sheet into glyphs: opaque glyphs have no alpha channel and the
     // key's pixels become 0; otherwise the key's pixels become transparent.
-    // Raises "cannot load %q" (from the image frame) without a usable sheet.
-    void load(bool opaque, Uint32 key);
+    // The sheet is read here unless it comes decoded. Raises "cannot load %q"
+    // (from the image frame) without a usable sheet.
+    void load(bool opaque, Uint32 key, SurfacePtr decodedSheet = nullptr);
     // Every glyph pixel whose whole word is the colour becomes the
     // replacement; with an alpha channel both are taken as opaque.
     void replaceColor(Uint32 colour, Uint32 replacement);

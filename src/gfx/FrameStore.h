@@ -1,12 +1,6 @@
 // FrameStore: where an animated sequence keeps its frames. There is one kind
-// of store per way of keeping them, and FrameKeeping names it where a
-// sequence is made:
-//   - held: every frame decoded and kept (HeldFrames);
-//   - freedAsShown: a one-shot animation whose frames are freed once it has
-//     moved past them, as it never goes back (FramesFreedAsShown);
-//   - changes: a loop kept as its first frame and the pixels in which each
-//     frame differs from the one before (FrameChanges).
-// The sequence's arithmetic and drawing are the same whatever the store.
+// of store per way of keeping them (FrameKeeping names them); the sequence's
+// arithmetic and drawing are the same whatever the store.
 //
 // A store is used by the thread that draws its sequence; see each kind for
 // the threads that fill it.
@@ -14,8 +8,6 @@
 #define QB_GFX_FRAMESTORE_H
 
 #include <SDL.h>
-
-enum class FrameKeeping { held, freedAsShown, changes };
 
 class FrameStore {
 public:

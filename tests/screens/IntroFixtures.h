@@ -119,6 +119,7 @@ public:
         // The dummy driver paints a software mouse pointer into the window
         // surface; it is no part of the intro's picture.
         SDL_ShowCursor(SDL_DISABLE);
+        program.startDecodingAhead();
         program.startFirstScreen();
     }
     ~IntroRun()

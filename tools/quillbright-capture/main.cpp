@@ -104,9 +104,9 @@ public:
     void beforeTick(GameContext* context)
     {
         const StarsIntroScreen* stars = dynamic_cast<const StarsIntroScreen*>(context);
-        if (stars != nullptr && stars->_fadeOut._done && stars->_transition._finished) {
+        if (stars != nullptr && stars->_fadeOut._done && stars->_transition->_finished) {
             _loopMs += MainClass::REFRESH_PERIOD_MS;
-            _passMs = static_cast<long>(stars->_permanent._count) * stars->_permanent._frameMs;
+            _passMs = static_cast<long>(stars->_permanent->_count) * stars->_permanent->_frameMs;
         }
     }
     bool done() const { return _passMs > 0 && _loopMs > _passMs; }
@@ -139,6 +139,7 @@ int main(int argc, char** argv)
         // Drivers without a window system paint a software mouse pointer into
         // the window surface; it is no part of the intro's picture.
         SDL_ShowCursor(SDL_DISABLE);
+        program.startDecodingAhead();
         program.startFirstScreen();
         for (long tick = 1; lastTick == 0 || tick <= lastTick; ++tick) {
             playedThrough.beforeTick(program._context);
