@@ -15,7 +15,8 @@
 
 class HeldFrames : public FrameStore {
 public:
-    // The frames in play order, none of them null.
+    // The frames in play order (null only for one still to come, see
+    // FramesFreedAsShown).
     explicit HeldFrames(std::vector<SurfacePtr> frames);
 
     int count() const override;

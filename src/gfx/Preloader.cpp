@@ -44,9 +44,17 @@ void Preloader::plan(const ScreenFiles& files)
     _progress.notify_all();
 }
 
+Preloader::Entries::iterator Preloader::planned()
+{
+    return std::find_if(_entries.begin(), _entries.end(),
+                        [](const Entry& entry) { return !entry.handedOver && !entry.done(); });
+}
+
 Preloader::Entries::iterator Preloader::pending()
 {
-    return std::find_if(_entries.begin(), _entries.end(), [](const Entry& entry) { return !entry.done(); });
+    const Entries::iterator coming = std::find_if(_entries.begin(), _entries.end(),
+                                                  [](const Entry& entry) { return entry.coming(); });
+    return coming != _entries.end() ? coming : planned();
 }
 
 bool Preloader::step()
@@ -70,12 +78,17 @@ bool Preloader::step()
         _progress.notify_all();
         return true;
     }
-    const size_t k = entry->decoded;
+    const bool again = entry->handedOver;
+    const size_t k = again ? entry->again : entry->decoded;
     const MyString file = entry->files[k];
     const bool last = k + 1 == entry->files.size();
     const bool loop = entry->keeping == FrameKeeping::changes;
+    // A frame of a sequence freed as shown past the first few is only
+    // checked now: it is decoded again once it comes up.
+    const bool kept = again || entry->keeping != FrameKeeping::freedAsShown || k < HELD_AHEAD;
     const bool keyed = entry->keyed;
     const Uint32 key = entry->key;
+    entry->inUse = true;
     held.unlock();
 
     SurfacePtr surface = decodeFrameFile(file, keyed, key, _scratch);
@@ -93,14 +106,27 @@ bool Preloader::step()
             failed = true;  // out of memory: the sequence reads its files itself
         }
     }
+    // What is not kept (a frame only checked, a loop given up, the frames of
+    // a sequence that is gone) is freed on return, outside the lock.
     std::unique_ptr<FrameChanges> givenUp;
+    Entry gone;
     held.lock();
-    if (failed)
-        givenUp = std::move(entry->changes);  // freed below, outside the lock
-    else if (!loop)
+    entry->inUse = false;
+    if (entry->abandoned) {
+        gone = std::move(*entry);
+        _entries.erase(entry);
+    } else if (again) {
+        // Null when it cannot be read now: the sequence reads it and reports it.
         entry->frames[k] = std::move(surface);
-    entry->failed = failed;
-    entry->decoded = k + 1;
+        entry->again = k + 1;
+    } else {
+        if (failed)
+            givenUp = std::move(entry->changes);
+        else if (!loop && kept)
+            entry->frames[k] = std::move(surface);
+        entry->failed = failed;
+        entry->decoded = k + 1;
+    }
     _progress.notify_all();
     held.unlock();
     return true;
@@ -112,13 +138,15 @@ MyString Preloader::nextPath()
     const Entries::iterator entry = pending();
     if (entry == _entries.end())
         return MyString();
-    return entry->listed ? entry->files[entry->decoded] : entry->path;
+    if (!entry->listed)
+        return entry->path;
+    return entry->files[entry->handedOver ? entry->again : entry->decoded];
 }
 
 bool Preloader::planDecoded()
 {
     std::lock_guard<std::mutex> held(_lock);
-    return pending() == _entries.end();
+    return planned() == _entries.end();
 }
 
 bool Preloader::startWorker(const ThreadFactory& factory)
@@ -199,10 +227,22 @@ std::unique_ptr<FrameStore> Preloader::takeSequence(const MyString& directory, b
     if (found == _entries.end())
         return nullptr;
     await(held, [&] { return found->done(); });
+    const bool usable = found->done() && !found->failed && found->files == files;
+    if (usable && keeping == FrameKeeping::freedAsShown && files.size() > HELD_AHEAD) {
+        // The entry stays to decode the frames to come; it has the rest.
+        std::vector<SurfacePtr> first;
+        for (size_t k = 0; k < HELD_AHEAD; ++k)
+            first.push_back(std::move(found->frames[k]));
+        found->handedOver = true;
+        found->again = HELD_AHEAD;
+        held.unlock();
+        return std::unique_ptr<FrameStore>(new FramesFreedAsShown(
+            std::move(first), std::unique_ptr<Coming>(new Coming(*this, found)), files, colorKeyed));
+    }
     Entry taken = std::move(*found);
     _entries.erase(found);
     held.unlock();
-    if (!taken.done() || taken.failed || taken.files != files)
+    if (!usable)
         return nullptr;
     if (keeping == FrameKeeping::changes)
         return std::move(taken.changes);
@@ -221,4 +261,36 @@ SurfacePtr Preloader::takePicture(const MyString& path, bool keyed, Uint32 key)
     SurfacePtr picture = std::move(found->frames.front());
     _entries.erase(found);
     return picture;
+}
+
+Preloader::Coming::~Coming()
+{
+    Entry gone;  // its frames are freed on return, outside the lock
+    std::lock_guard<std::mutex> held(_preloader._lock);
+    if (_entry->inUse) {
+        _entry->abandoned = true;
+        return;
+    }
+    gone = std::move(*_entry);
+    _preloader._entries.erase(_entry);
+}
+
+SurfacePtr Preloader::Coming::take(size_t k)
+{
+    std::unique_lock<std::mutex> held(_preloader._lock);
+    // Asked for, it is about to be shown: it is within reach of the steps
+    // even when the sequence has skipped frames.
+    _entry->shown = std::max(_entry->shown, k);
+    _preloader._progress.notify_all();
+    _preloader.await(held, [this, k] { return _entry->again > k; });
+    return std::move(_entry->frames[k]);
+}
+
+void Preloader::Coming::shown(size_t k)
+{
+    std::lock_guard<std::mutex> held(_preloader._lock);
+    if (k <= _entry->shown)
+        return;
+    _entry->shown = k;
+    _preloader._progress.notify_all();
 }

@@ -10,7 +10,12 @@
 // threads); without either, a screen that waits for a file decodes it on its
 // own thread. A loop kept as changes (FrameKeeping::changes) is built into
 // its FrameChanges as its frames are decoded, each frame freed once its
-// changes are kept.
+// changes are kept. A one-shot sequence whose frames are freed as shown
+// (FrameKeeping::freedAsShown) has every frame decoded once before the
+// switch, so that an unreadable one is reported when the screen starts, but
+// only its first HELD_AHEAD frames kept; once the screen plays it, each
+// further frame is decoded again as it comes within HELD_AHEAD of the one
+// shown, before anything else, and the sequence frees the frames behind.
 //
 // The stepping side calls only the decoder and FrameChanges: no framework
 // object, no call stack, no diagnostics. A file that cannot be read is left
@@ -24,6 +29,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <list>
 #include <memory>
@@ -33,11 +39,16 @@
 
 #include "gfx/FrameChanges.h"
 #include "gfx/FrameDecoding.h"
+#include "gfx/FramesFreedAsShown.h"
 #include "gfx/PreloadedFiles.h"
 #include "gfx/ScreenFiles.h"
 
 class Preloader : public PreloadedFiles {
 public:
+    // The frames of a sequence freed as shown that are held at a time: the
+    // one shown and the two after it.
+    static constexpr size_t HELD_AHEAD = 3;
+
     Preloader();
     ~Preloader() override;
 
@@ -76,12 +87,36 @@ private:
         std::unique_ptr<FrameChanges> changes;  // the stepping thread's until done
         size_t decoded = 0;                     // files 0 .. decoded - 1 are done
         bool failed = false;                    // a file could not be read
+        // A sequence freed as shown, handed over and playing: its frames
+        // from `again` on are decoded again as they come up.
+        bool handedOver = false;
+        size_t shown = 0;        // the frame being shown
+        size_t again = 0;        // frames again - 1 and below are decoded again
+        bool inUse = false;      // the stepping thread decodes for it now
+        bool abandoned = false;  // its sequence is gone; erased once not in use
         bool done() const { return listed && (failed || decoded == files.size()); }
+        bool coming() const { return handedOver && !abandoned && again < std::min(files.size(), shown + HELD_AHEAD); }
     };
     using Entries = std::list<Entry>;
 
-    // The first entry not done, or end (called with _lock held).
+    // The frames to come of a sequence handed over, from its entry.
+    class Coming : public FramesFreedAsShown::Source {
+    public:
+        Coming(Preloader& preloader, Entries::iterator entry) : _preloader(preloader), _entry(entry) {}
+        ~Coming() override;
+        SurfacePtr take(size_t k) override;
+        void shown(size_t k) override;
+
+    private:
+        Preloader& _preloader;
+        Entries::iterator _entry;
+    };
+
+    // The entry the next step works on: a frame coming up in a sequence
+    // handed over first, then the first planned entry not done; end when
+    // there is none (called with _lock held).
     Entries::iterator pending();
+    Entries::iterator planned();
     // Steps on this thread when no worker runs, else waits, until done says
     // the wanted result is there (called with _lock held).
     template <typename Done>

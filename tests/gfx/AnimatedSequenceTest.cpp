@@ -278,8 +278,16 @@ TEST_P(AnimatedSequenceKeeping, DrawsWhatAPlainSequenceDraws)
                 ASSERT_EQ(pixelAt(got, x, y), pixelAt(want, x, y)) << "tick " << tick << " at " << x << "," << y;
         if (c.keeping == FrameKeeping::freedAsShown) {
             const auto& store = dynamic_cast<FramesFreedAsShown&>(*sequence._frames);
-            for (int k = 0; k < sequence._index; ++k)
-                EXPECT_EQ(store._frames[k].data(), nullptr) << "frame " << k << " shown, tick " << tick;
+            int held = 0;
+            for (int k = 0; k < 4; ++k) {
+                if (k < sequence._index) {
+                    EXPECT_EQ(store._frames[k].data(), nullptr) << "frame " << k << " shown, tick " << tick;
+                }
+                held += store._frames[k].data() != nullptr;
+            }
+            if (c.ahead) {
+                EXPECT_LE(held, static_cast<int>(Preloader::HELD_AHEAD)) << "tick " << tick;
+            }
         }
     }
     EXPECT_EQ(sequence._rect.w, 6);

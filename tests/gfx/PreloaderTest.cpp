@@ -150,6 +150,41 @@ TEST(Preloader, UnreadableFilesGiveNothing)
     }
 }
 
+// A sequence freed as shown has every frame decoded once before it is taken
+// (an unreadable one would be reported then) but only the first few kept;
+// once it plays, each further frame is decoded again as it comes within
+// reach of the one shown, before anything planned later.
+TEST(Preloader, FramesFreedAsShownAreDecodedAgainAsTheyComeUp)
+{
+    TempDir dir, later;
+    const Files files(dir), next(later);
+    Preloader preloader;
+    preloader.plan(files.plan(FrameKeeping::freedAsShown));
+    while (!preloader.planDecoded())
+        preloader.step();
+    std::unique_ptr<FrameStore> store = preloader.takeSequence(files.directory, false, FrameKeeping::freedAsShown,
+                                                               files.files);
+    ASSERT_NE(store, nullptr);
+    preloader.plan(next.plan());
+    EXPECT_EQ(preloader.nextPath(), next.directory) << "nothing comes up while frame 0 is shown";
+    const size_t held = Preloader::HELD_AHEAD;
+    for (size_t k = 0; k < kFrames; ++k) {
+        EXPECT_EQ(fixtures::rgbAt(store->frame(static_cast<int>(k)), 0, 0), frameColour(static_cast<int>(k)))
+            << "frame " << k;
+        store->release(static_cast<int>(k));
+        // Taking frame k decoded it (no worker runs): the next one within
+        // reach of it comes up first.
+        const size_t coming = std::max(held, k + 1);
+        const MyString expected = coming < std::min<size_t>(kFrames, k + held) ? files.files[coming] : next.directory;
+        EXPECT_EQ(preloader.nextPath(), expected) << "frame " << k << " shown";
+    }
+    EXPECT_EQ(preloader.nextPath(), next.directory);
+    store.reset();
+    while (preloader.step()) {
+    }
+    expectFrames(preloader.takeSequence(next.directory, false, FrameKeeping::held, next.files).get());
+}
+
 // The worker waits for work between plans: a screen's files planned long
 // after the first ones are decoded too.
 TEST(Preloader, LaterPlansAreDecodedByTheSameWorker)
@@ -171,12 +206,15 @@ TEST(Preloader, StopsAndJoinsInEveryPhase)
 {
     TempDir dir;
     const Files files(dir);
-    enum Phase { notStarted, waitingForWork, decoding, done };
-    for (Phase phase : {notStarted, waitingForWork, decoding, done}) {
+    enum Phase { notStarted, waitingForWork, decoding, done, playing };
+    for (Phase phase : {notStarted, waitingForWork, decoding, done, playing}) {
         for (int round = 0; round < 10; ++round) {
             Preloader preloader;
+            const FrameKeeping keeping = phase == playing ? FrameKeeping::freedAsShown
+                                         : round % 2 == 0 ? FrameKeeping::held
+                                                          : FrameKeeping::changes;
             if (phase != waitingForWork)
-                preloader.plan(files.plan(round % 2 == 0 ? FrameKeeping::held : FrameKeeping::changes));
+                preloader.plan(files.plan(keeping));
             if (phase != notStarted) {
                 EXPECT_TRUE(preloader.startWorker());
             }
@@ -187,6 +225,14 @@ TEST(Preloader, StopsAndJoinsInEveryPhase)
             if (phase == done) {
                 while (!preloader.planDecoded())
                     std::this_thread::yield();
+            }
+            if (phase == playing) {
+                // The sequence goes while the worker decodes its coming frames.
+                std::unique_ptr<FrameStore> store = preloader.takeSequence(files.directory, false,
+                                                                           FrameKeeping::freedAsShown, files.files);
+                ASSERT_NE(store, nullptr);
+                store->frame(0);
+                store->release(round % 3 + 1);
             }
             EXPECT_TRUE(preloader.stopWorker(10000)) << "phase " << phase;
         }
