@@ -41,6 +41,7 @@ void MainClass::startIntro(bool music)
     _pending = new TextIntroScreen;
     while (!handOver())
         decodeStep();
+    _preloader.plan(_context->successorFiles());
 }
 
 void MainClass::openWindow()
@@ -74,7 +75,6 @@ bool MainClass::handOver()
     _context = _pending;
     _pending = nullptr;
     _context->attach(_screen, &_preloader);
-    _preloader.plan(_context->successorFiles());
     return true;
 }
 
@@ -83,6 +83,7 @@ void MainClass::tick(Uint32 elapsed)
     const bool locked = SDL_MUSTLOCK(_screen);
     if (locked)
         SDL_LockSurface(_screen);
+    bool startedNow = false;
     try {
         if (_pending == nullptr && _context != nullptr) {
             GameContext* successor = _context->tick(static_cast<int>(elapsed));
@@ -92,8 +93,7 @@ void MainClass::tick(Uint32 elapsed)
                 _pending = successor;
             }
         }
-        if (_pending != nullptr)
-            handOver();
+        startedNow = _pending != nullptr && handOver();
     } catch (...) {
         if (locked)
             SDL_UnlockSurface(_screen);
@@ -102,6 +102,10 @@ void MainClass::tick(Uint32 elapsed)
     if (locked)
         SDL_UnlockSurface(_screen);
     SDL_Flip(_screen);
+    // Only once the picture is out: on one core the worker, woken by the
+    // plan, would otherwise decode inside this tick.
+    if (startedNow)
+        _preloader.plan(_context->successorFiles());
 }
 
 bool MainClass::decodeStep()

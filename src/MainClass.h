@@ -88,9 +88,9 @@ private:
     void openWindow();
     void startMusic();
     // The single hand-over point: the screen waiting (_pending) becomes
-    // current and starts with the files decoded for it, and the files of the
-    // screen after it are planned. With Decoding::stepped it waits until its
-    // files are all decoded; false while it waits.
+    // current and starts with the files decoded for it; its caller then plans
+    // the files of the screen after it. With Decoding::stepped it waits until
+    // the files are all decoded; false while it waits.
     bool handOver();
 
     Decoding _decoding;
