@@ -72,14 +72,6 @@ SDL_Surface* FrameChanges::frame(int index)
     return whole != nullptr ? whole.get() : _working.get();
 }
 
-size_t FrameChanges::bytes() const
-{
-    size_t total = 0;
-    for (const std::vector<Uint32>& runs : _changes)
-        total += runs.capacity() * sizeof(Uint32);
-    return total;
-}
-
 std::vector<Uint32> FrameChanges::changes(const SDL_Surface* previous, const SDL_Surface* frame)
 {
     std::vector<Uint32> runs;

@@ -44,8 +44,6 @@ public:
     // The frame kept whole, or the working surface moved on (forward,
     // wrapping) to frame index; only after finish.
     SDL_Surface* frame(int index) override;
-    // Bytes of pixel runs kept, for the memory figures.
-    size_t bytes() const;
 
 private:
     // Runs of words in which frame differs from previous: per run its word
