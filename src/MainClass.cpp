@@ -7,11 +7,13 @@
 #include "audio/Mixer.h"
 #include "audio/ModPlayer.h"
 #include "gfx/FrameDecoding.h"
+#include "gfx/Preloader.h"
 #include "screens/GameContext.h"
 #include "screens/TextIntroScreen.h"
 
 MainClass::MainClass(Decoding decoding)
-    : Abortable(""), _context(nullptr), _screen(nullptr), _decoding(decoding), _pending(nullptr)
+    : Abortable(""), _context(nullptr), _screen(nullptr), _decoding(decoding), _preloader(new Preloader),
+      _pending(nullptr)
 {
 }
 
@@ -36,12 +38,12 @@ void MainClass::startIntro(bool music)
     if (music)
         startMusic();
     if (_decoding == Decoding::onWorker)
-        _preloader.startWorker();
-    _preloader.plan(TextIntroScreen::files());
+        _preloader->startWorker();
+    _preloader->plan(TextIntroScreen::files());
     _pending = new TextIntroScreen;
     while (!handOver())
         decodeStep();
-    _preloader.plan(_context->successorFiles());
+    _preloader->plan(_context->successorFiles());
 }
 
 void MainClass::openWindow()
@@ -70,11 +72,11 @@ void MainClass::startMusic()
 
 bool MainClass::handOver()
 {
-    if (_decoding == Decoding::stepped && !_preloader.planDecoded())
+    if (_decoding == Decoding::stepped && !_preloader->planDecoded())
         return false;
     _context = _pending;
     _pending = nullptr;
-    _context->attach(_screen, &_preloader);
+    _context->attach(_screen, _preloader.get());
     return true;
 }
 
@@ -105,25 +107,25 @@ void MainClass::tick(Uint32 elapsed)
     // Only once the picture is out: on one core the worker, woken by the
     // plan, would otherwise decode inside this tick.
     if (startedNow)
-        _preloader.plan(_context->successorFiles());
+        _preloader->plan(_context->successorFiles());
 }
 
 bool MainClass::decodeStep()
 {
-    return _preloader.step();
+    return _preloader->step();
 }
 
 MyString MainClass::nextPathToDecode()
 {
-    return _preloader.nextPath();
+    return _preloader->nextPath();
 }
 
 bool MainClass::nextScreenDecoded()
 {
-    return _preloader.planDecoded();
+    return _preloader->planDecoded();
 }
 
 bool MainClass::stopDecoding(Uint32 waitMs)
 {
-    return _preloader.stopWorker(waitMs);
+    return _preloader->stopWorker(waitMs);
 }

@@ -39,13 +39,13 @@
 
 #include <memory>
 
-#include "gfx/Preloader.h"
 #include "sys/core/Abortable.h"
 
 class AudioProperties;
 class GameContext;
 class Mixer;
 class ModPlayer;
+class Preloader;
 
 class MainClass : public Abortable {
 public:
@@ -94,8 +94,8 @@ private:
     bool handOver();
 
     Decoding _decoding;
-    Preloader _preloader;   // outlives the screens, whose frames to come it may decode
-    GameContext* _pending;  // made, not yet started
+    std::unique_ptr<Preloader> _preloader;  // outlives the screens, whose frames to come it may decode
+    GameContext* _pending;                  // made, not yet started
     std::unique_ptr<AudioProperties> _audio;
     std::unique_ptr<Mixer> _mixer;
     std::unique_ptr<ModPlayer> _player;  // made once the output is open
