@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/FrameDecoding.h"
 #include "gfx/PixelAccess.h"
 #include "gfx/PngWriter.h"
 #include "gfx/SurfacePtr.h"
@@ -20,6 +21,16 @@
 #include "sys/core/Abortable.h"
 
 namespace fixtures {
+
+// The process-wide settings of frame decoding, made before the first test as
+// the program makes them at its start: the suites that include this decode
+// frames on several threads. (Only these suites: the others would load the
+// image libraries for nothing, once per test process.)
+class FrameDecodingSetUp : public testing::Environment {
+public:
+    void SetUp() override { prepareFrameDecoding(); }
+};
+inline testing::Environment* const kFrameDecodingSetUp = testing::AddGlobalTestEnvironment(new FrameDecodingSetUp);
 
 // Makes path the working directory for the object's lifetime: the program
 // reads its data relative to it.
