@@ -14,15 +14,16 @@
 //     and how many; ticks never overlap. Errors pass through: the shell
 //     reports them (handle_error) and ends.
 //   - Decoding ahead: with Decoding::onWorker a worker thread decodes the
-//     next screen's files while the current one plays, and a screen that
-//     starts waits only for the files it needs then (a platform that cannot
-//     start the thread decodes on the ticking thread instead). With
-//     Decoding::stepped no thread is started: the shell calls decodeStep()
-//     (one file) whenever it has time, nextPathToDecode() names what that
-//     step reads (so that a shell fetching files can hold back until it has
-//     them), and a hand-over waits, tick by tick, until the next screen's
-//     files are all decoded: the picture holds, no screen ticks, the music
-//     plays on.
+//     next screen's files while the current one plays; a screen that starts
+//     before they are decoded waits for them inside the hand-over tick (a
+//     platform that cannot start the thread decodes on the ticking thread
+//     instead). With Decoding::stepped no thread is started: startIntro
+//     decodes the first screen's files itself (the shell has them in place
+//     by then); afterwards the shell calls decodeStep() (one file) whenever
+//     it has time, nextPathToDecode() names what that step reads (so that a
+//     shell fetching files can hold back until it has them), and a hand-over
+//     waits, tick by tick, until the next screen's files are all decoded:
+//     the picture holds, no screen ticks, the music plays on.
 //   - stopDecoding(waitMs) when the program ends, after the last tick: the
 //     worker finishes the file in hand and is joined.
 // The destructor, for shells that return: the audio output closes, the
