@@ -1,86 +1,109 @@
-// MainClass: the program object. It opens the window, makes the first screen
-// current, runs the 50 ms refresh timer and the event loop, and ends the
-// process in an order that no tick or audio callback in flight can outlive.
+// MainClass: the program object, what every platform shares to run the
+// intro: the window, the music, the first screen, the refresh tick with its
+// single hand-over point, and decoding each next screen's files ahead. The
+// platform's own parts (when ticks run, events, signals, the end of the
+// process) are its shell's: NativeShell for the desktop.
 //
-// Threads: start-up and the event loop run on the main thread; refresh() runs
-// on the multimedia layer's timer thread, one tick at a time. After the timer
-// exists the main thread touches neither _context nor _screen.
+// The edge a shell drives, in order:
+//   - startIntro(music), on the shell's thread before any tick: the window
+//     (a cleared 704 x 480 surface, captioned and presented once), the music
+//     if wanted, the first screen started; raises what start-up raises.
+//   - tick(elapsed), once per refresh tick, the nominal 50 ms each: the
+//     screen's timed events and drawing, the hand-over to a successor, then
+//     the window surface is presented. The shell decides when ticks are due
+//     and how many; ticks never overlap. Errors pass through: the shell
+//     reports them (handle_error) and ends.
+//   - Decoding ahead: with Decoding::onWorker a worker thread decodes the
+//     next screen's files while the current one plays; a screen that starts
+//     before they are decoded waits for them inside the hand-over tick (a
+//     platform that cannot start the thread decodes on the ticking thread
+//     instead). With Decoding::stepped no thread is started: startIntro
+//     decodes the first screen's files itself (the shell has them in place
+//     by then); afterwards the shell calls decodeStep() (one file) whenever
+//     it has time, nextPathToDecode() names what that step reads (so that a
+//     shell fetching files can hold back until it has them), and a hand-over
+//     waits, tick by tick, until the next screen's files are all decoded:
+//     the picture holds, no screen ticks, the music plays on.
+//   - stopDecoding(waitMs) when the program ends, after the last tick: the
+//     worker finishes the file in hand and is joined.
+// The destructor, for shells that return: the audio output closes, the
+// screens go, then the worker is stopped and joined.
+//
+// Threads: startIntro on the shell's thread; tick on the thread that runs
+// ticks, one at a time (the layer's timer thread natively); the two never
+// run at once. After the first tick the shell's thread touches neither
+// _context nor _screen.
 #ifndef QB_MAINCLASS_H
 #define QB_MAINCLASS_H
 
 #include <SDL.h>
 
-#include <atomic>
+#include <memory>
 
 #include "sys/core/Abortable.h"
 
+class AudioProperties;
 class GameContext;
+class Mixer;
+class ModPlayer;
+class Preloader;
 
 class MainClass : public Abortable {
 public:
+    enum class Decoding { onWorker, stepped };
+
     static constexpr int WINDOW_WIDTH = 704;
     static constexpr int WINDOW_HEIGHT = 480;
     // In the data set; the window opens without an icon when it is missing.
     static constexpr const char* WINDOW_ICON = "images/icon.png";
     static constexpr Uint32 REFRESH_PERIOD_MS = 50;
-    // How long the end waits for a tick in flight before it ends without it.
-    static constexpr Uint32 TICK_GRACE_MS = 2000;
 
-    MainClass();
+    explicit MainClass(Decoding decoding = Decoding::onWorker);
+    ~MainClass() override;
+    MainClass(const MainClass&) = delete;
+    MainClass& operator=(const MainClass&) = delete;
+
     const MyString& class_name() const override;
 
-    // Sets the window icon when the data set has one, the video mode, clears
-    // the window surface and sets the captions; raises "Unable to open SDL
-    // screen: %s".
-    void openWindow();
-    // Makes a new text intro screen current and attaches it to the window
-    // surface; its start (the font sheet) runs here, before any tick.
-    void startFirstScreen();
-    // Adds the refresh timer; a failure is an assertion.
-    void startRefreshTimer();
-    // Waits for window events until the quit event, then ends the process.
-    [[noreturn]] void runEventLoop();
+    // The intro's one start-up path. Raises "Unable to open SDL screen: %s",
+    // the music's errors ("Unable to open sound device") and the first
+    // screen's ("cannot load %q").
+    void startIntro(bool music);
+    // One refresh tick; see above.
+    void tick(Uint32 elapsed);
 
-    // One refresh tick: the current screen advances by the nominal interval,
-    // draws, and may hand over to its successor; then the surface is presented.
-    // Errors pass through (the timer callback reports them).
-    void refresh(Uint32 interval);
-
-    // Ends the process: no further tick starts, the timer goes, the tick in
-    // flight (if any) finishes, audio and the multimedia layer close, then exit.
-    // A tick that has not finished within TICK_GRACE_MS is not waited for:
-    // the audio closes and the process ends with the same status.
-    [[noreturn]] void endProcess(int status);
-
-    // Called by the timer callback after a tick failed: stops the ticks and
-    // asks the main thread to end the process.
-    void requestEnd();
+    // Decodes one planned file now (Decoding::stepped); false when nothing
+    // is left to decode.
+    bool decodeStep();
+    // The file (or directory, listed first) the next decodeStep reads; empty
+    // when nothing is left.
+    MyString nextPathToDecode();
+    // Whether the files of the screen to come are all decoded.
+    bool nextScreenDecoded();
+    // Stops the worker after the file in hand and joins it; false when it
+    // has not stopped within waitMs.
+    bool stopDecoding(Uint32 waitMs);
 
     GameContext* _context;
     SDL_Surface* _screen;
-    SDL_TimerID refresh_timer_id;
 
 private:
-    friend Uint32 onRefreshTimer(Uint32 interval, void* param);
-    std::atomic<bool> _stopping;
-    std::atomic<bool> _inTick;
+    // Sets the window icon when the data set has one, the video mode, clears
+    // and presents the window surface and sets the captions.
+    void openWindow();
+    void startMusic();
+    // The single hand-over point: the screen waiting (_pending) becomes
+    // current and starts with the files decoded for it; its caller then plans
+    // the files of the screen after it. With Decoding::stepped it waits until
+    // the files are all decoded; false while it waits.
+    bool handOver();
+
+    Decoding _decoding;
+    std::unique_ptr<Preloader> _preloader;  // outlives the screens, whose frames to come it may decode
+    GameContext* _pending;                  // made, not yet started
+    std::unique_ptr<AudioProperties> _audio;
+    std::unique_ptr<Mixer> _mixer;
+    std::unique_ptr<ModPlayer> _player;  // made once the output is open
 };
-
-// The refresh timer's callback; param is the MainClass. Returns the interval
-// unchanged (0 once the program is ending, which stops the timer).
-Uint32 onRefreshTimer(Uint32 interval, void* param);
-
-// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed. Call
-// it first, before anything opens a file.
-void openClosedStandardStreams();
-
-// SIGINT, SIGTERM and SIGHUP (unless started ignored, as nohup does) end the
-// program through the quit event. They are blocked on the main thread before
-// the multimedia layer starts any thread, so every thread inherits the mask;
-// once the layer's event queue exists, a watcher thread takes them with
-// sigwait and pushes the quit event. Signals that come in between stay
-// pending until the watcher takes them.
-void blockTerminationSignals();
-void startTerminationSignalWatcher();
 
 #endif

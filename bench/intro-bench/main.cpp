@@ -4,14 +4,14 @@
 //   intro-bench --real-pace [--stars-seconds S] [DATADIR]
 //
 // Plays the whole intro in DATADIR (default: the working directory) through
-// the program's MainClass, screens and refresh tick.
+// the program's start-up, screens and refresh tick (MainClass).
 //
 // By default the ticks are driven back to back on the dummy video driver, N
 // times (default 3), each run going M ticks (default 200, ten nominal
 // seconds) into the looping stars. Prints, per screen, the median and maximum
 // time of its ordinary ticks, the time of every screen switch (the tick that
-// returns the next screen and starts it, loading its images), the first
-// screen's start on the main thread, and whether every tick stayed under the
+// returns the next screen and starts it, taking over its images), the
+// start-up on the main thread, and whether every tick stayed under the
 // 50 ms refresh period. For each switch it also prints the processor time all
 // threads spent in it, user and system: the system part is mostly the first
 // touch of the new frames' memory, which depends on the machine more than on
@@ -25,7 +25,8 @@
 // seconds (default 15) into the looping stars. Prints the longest and median
 // tick, the longest gap between the ends of two presented frames (the time a
 // user waits for a new picture), every screen switch's tick, and the peak
-// resident memory with the resident memory at each switch.
+// resident memory with the resident memory after the start-up and at each
+// switch.
 #include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -41,6 +42,7 @@
 #include <vector>
 
 #include "MainClass.h"
+#include "gfx/FrameDecoding.h"
 #include "audio/AudioProperties.h"
 #include "audio/Mixer.h"
 #include "audio/ModPlayer.h"
@@ -113,24 +115,22 @@ int positive(const char* text)
 bool playIntro(int starsTicks, Figures& figures)
 {
     MainClass program;
-    bool ok = true;
     try {
-        program.openWindow();
-        SDL_ShowCursor(SDL_DISABLE);  // the dummy driver's pointer is painted into the surface
         const Clock::time_point started = Clock::now();
-        program.startFirstScreen();
+        program.startIntro(false);
         figures.startUps.push_back(millisecondsSince(started));
+        SDL_ShowCursor(SDL_DISABLE);  // the dummy driver's pointer is painted into the surface
         int loopingTicks = 0;
         for (long tick = 1; loopingTicks < starsTicks; ++tick) {
             GameContext* before = program._context;
             const std::string name = screenName(before);
             const StarsIntroScreen* stars = dynamic_cast<StarsIntroScreen*>(before);
-            if (stars != nullptr && stars->_transition._finished)
+            if (stars != nullptr && stars->_transition->_finished)
                 ++loopingTicks;
             double user0, system0, user1, system1;
             processorTime(user0, system0);
             const Clock::time_point tickStart = Clock::now();
-            program.refresh(MainClass::REFRESH_PERIOD_MS);
+            program.tick(MainClass::REFRESH_PERIOD_MS);
             const double ms = millisecondsSince(tickStart);
             processorTime(user1, system1);
             if (program._context != before) {
@@ -146,11 +146,9 @@ bool playIntro(int starsTicks, Figures& figures)
         }
     } catch (const Abortable::Cause& cause) {
         program.handle_error(cause, false);
-        ok = false;
+        return false;
     }
-    delete program._context;
-    program._context = nullptr;
-    return ok;
+    return true;
 }
 
 double median(std::vector<double> values)
@@ -204,12 +202,12 @@ Uint32 realPaceTick(Uint32 interval, void* param)
     ++run.tick;
     GameContext* before = run.program._context;
     const StarsIntroScreen* stars = dynamic_cast<StarsIntroScreen*>(before);
-    if (stars != nullptr && stars->_transition._finished)
+    if (stars != nullptr && stars->_transition->_finished)
         ++run.loopingTicks;
     const std::string name = screenName(before);
     const Clock::time_point start = Clock::now();
     try {
-        run.program.refresh(interval);
+        run.program.tick(interval);
     } catch (const Abortable::Cause& cause) {
         run.program.handle_error(cause, false);  // reported as the program's timer callback does
         run.failed = true;
@@ -234,6 +232,35 @@ Uint32 realPaceTick(Uint32 interval, void* param)
     return interval;
 }
 
+void printRealPace(const RealPace& run, int starsSeconds, double startUpMb, double peakMb, double endMb)
+{
+    char videoDriver[32] = "";
+    SDL_VideoDriverName(videoDriver, sizeof videoDriver);
+    std::printf("intro-bench: the intro at real pace (the layer's 50 ms timer, video driver %s), "
+                "%d s into the looping stars\n\n",
+                videoDriver, starsSeconds);
+    std::printf("%-34s %10ld\n", "ticks", run.tick);
+    std::printf("%-34s %10.3f\n", "median tick, ms", median(run.ticks));
+    const auto longest = std::max_element(run.ticks.begin(), run.ticks.end());
+    std::printf("%-34s %10.3f (tick %ld)\n", "longest tick, ms", *longest,
+                static_cast<long>(longest - run.ticks.begin()) + 1);
+    std::vector<std::pair<double, long>> gaps = run.gaps;
+    std::sort(gaps.rbegin(), gaps.rend());
+    for (size_t i = 0; i < std::min<size_t>(3, gaps.size()); ++i)
+        std::printf("%-34s %10.3f (ending in tick %ld)\n",
+                    i == 0 ? "longest gap between two flips, ms" : "  next longest, ms", gaps[i].first, gaps[i].second);
+    for (size_t i = 0; i < run.switches.size(); ++i) {
+        const Switch& change = run.switches[i];
+        std::printf("%-34s %10.3f (tick %ld, resident %.1f MB after it)\n",
+                    ("switch tick " + change.from + " -> " + change.to + ", ms").c_str(), change.ms, change.tick,
+                    run.switchResidentMb[i]);
+    }
+    std::printf("%-34s %10.1f\n", "resident after the start-up, MB", startUpMb);
+    std::printf("%-34s %10.1f\n", "resident at the end, MB", endMb);
+    std::printf("%-34s %10.1f\n", "peak resident memory, MB", peakMb);
+    std::fflush(stdout);
+}
+
 int playAtRealPace(int starsSeconds)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -241,66 +268,33 @@ int playAtRealPace(int starsSeconds)
         std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
         return 1;
     }
-    RealPace* run = new RealPace;  // lives until the process ends, as the program's objects do
-    run->loopingTicksWanted = starsSeconds * 1000L / MainClass::REFRESH_PERIOD_MS;
-    double windowMb = 0, firstScreenMb = 0;
-    try {
-        run->program.openWindow();
-        windowMb = statusMegabytes("VmRSS");
-        AudioProperties audio;
-        Mixer mixer(&audio);
-        mixer.start();
-        ModPlayer player(&mixer, "music");
-        MixerShutdown closeAudioFirst(mixer);
-        player.play("vorkel.mod");
-        run->program.startFirstScreen();
-        firstScreenMb = statusMegabytes("VmRSS");
-        const SDL_TimerID timer = SDL_AddTimer(MainClass::REFRESH_PERIOD_MS, realPaceTick, run);
-        if (timer == nullptr) {
-            std::fprintf(stderr, "intro-bench: cannot add the refresh timer\n");
-            return 1;
+    int status = 0;
+    {
+        RealPace run;
+        run.loopingTicksWanted = starsSeconds * 1000L / MainClass::REFRESH_PERIOD_MS;
+        try {
+            run.program.startIntro(true);
+            const double startUpMb = statusMegabytes("VmRSS");
+            const SDL_TimerID timer = SDL_AddTimer(MainClass::REFRESH_PERIOD_MS, realPaceTick, &run);
+            if (timer == nullptr) {
+                std::fprintf(stderr, "intro-bench: cannot add the refresh timer\n");
+                status = 1;
+            } else {
+                while (!run.done)
+                    SDL_Delay(20);
+                SDL_RemoveTimer(timer);
+                if (run.failed)
+                    status = 1;
+                else
+                    printRealPace(run, starsSeconds, startUpMb, statusMegabytes("VmHWM"), statusMegabytes("VmRSS"));
+            }
+        } catch (const Abortable::Cause& cause) {
+            run.program.handle_error(cause, false);
+            status = 1;
         }
-        while (!run->done)
-            SDL_Delay(20);
-        SDL_RemoveTimer(timer);
-        SDL_CloseAudio();
-    } catch (const Abortable::Cause& cause) {
-        run->program.handle_error(cause, false);
-        return 1;
     }
-    if (run->failed)
-        return 1;
-    const double peakMb = statusMegabytes("VmHWM");
-    char videoDriver[32] = "";
-    SDL_VideoDriverName(videoDriver, sizeof videoDriver);
-    std::printf("intro-bench: the intro at real pace (the layer's 50 ms timer, video driver %s), "
-                "%d s into the looping stars\n\n",
-                videoDriver, starsSeconds);
-    std::printf("%-34s %10ld\n", "ticks", run->tick);
-    std::printf("%-34s %10.3f\n", "median tick, ms", median(run->ticks));
-    const auto longest = std::max_element(run->ticks.begin(), run->ticks.end());
-    std::printf("%-34s %10.3f (tick %ld)\n", "longest tick, ms", *longest,
-                static_cast<long>(longest - run->ticks.begin()) + 1);
-    std::sort(run->gaps.rbegin(), run->gaps.rend());
-    for (size_t i = 0; i < std::min<size_t>(3, run->gaps.size()); ++i)
-        std::printf("%-34s %10.3f (ending in tick %ld)\n",
-                    i == 0 ? "longest gap between two flips, ms" : "  next longest, ms", run->gaps[i].first,
-                    run->gaps[i].second);
-    for (size_t i = 0; i < run->switches.size(); ++i) {
-        const Switch& change = run->switches[i];
-        std::printf("%-34s %10.3f (tick %ld, resident %.1f MB after it)\n",
-                    ("switch tick " + change.from + " -> " + change.to + ", ms").c_str(), change.ms, change.tick,
-                    run->switchResidentMb[i]);
-    }
-    std::printf("%-34s %10.1f\n", "resident after the window, MB", windowMb);
-    std::printf("%-34s %10.1f\n", "resident after the first screen, MB", firstScreenMb);
-    std::printf("%-34s %10.1f\n", "resident at the end, MB", statusMegabytes("VmRSS"));
-    std::printf("%-34s %10.1f\n", "peak resident memory, MB", peakMb);
-    std::fflush(stdout);
-    // As the program ends: no tick runs any more, the audio is closed; the
-    // screens are reclaimed by the process exit.
     SDL_Quit();
-    return 0;
+    return status;
 }
 
 }  // namespace
@@ -358,7 +352,7 @@ int main(int argc, char** argv)
         std::printf("%-28s %8ld %10.3f %7.1f+%.1f\n", (change.from + " -> " + change.to).c_str(), change.tick,
                     change.ms, change.userMs, change.systemMs);
     for (double ms : figures.startUps)
-        std::printf("%-28s %8s %10.3f\n", "first screen start (main)", "-", ms);
+        std::printf("%-28s %8s %10.3f\n", "start-up (main)", "-", ms);
     std::printf("\nslowest tick: %.3f ms (%s); every tick under 50 ms: %s\n", figures.slowest,
                 figures.slowestWhere.c_str(), figures.slowest < 50.0 ? "yes" : "NO");
     return 0;

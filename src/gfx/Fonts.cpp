@@ -9,10 +9,9 @@
 #include "gfx/ImageUtil.h"
 
 const char* const FONT_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ!?0123456789:.";
+const char* const FONT_SHEET = "images/fonts.png";
 
 namespace {
-
-const char* const FONT_SHEET = "images/fonts.png";
 
 // Rounds toward minus infinity, so that a line wider than the surface is
 // centred like a narrower one.
@@ -25,11 +24,7 @@ int halfRoundedDown(int value)
 
 Fonts::Fonts() : Abortable(""), _opaque(false) {}
 
-Fonts::~Fonts()
-{
-    for (auto& glyph : _glyphs)
-        SDL_FreeSurface(glyph.second);
-}
+Fonts::~Fonts() = default;
 
 const MyString& Fonts::class_name() const
 {
@@ -37,11 +32,12 @@ const MyString& Fonts::class_name() const
     return name;
 }
 
-void Fonts::load(bool opaque, Uint32 key)
+void Fonts::load(bool opaque, Uint32 key, SurfacePtr decodedSheet)
 {
     _opaque = opaque;
-    ImageFrame sheet;
-    sheet.load(FONT_SHEET);
+    ImageFrame sheet(std::move(decodedSheet));
+    if (sheet.data() == nullptr)
+        sheet.load(FONT_SHEET);
     const int rows = sheet.data()->h / GLYPH_SIZE;
     const int columns = sheet.data()->w / GLYPH_SIZE;
     const MyString characters(FONT_CHARACTERS);
@@ -49,22 +45,15 @@ void Fonts::load(bool opaque, Uint32 key)
     // Cells beyond the character set have no character to go to: not cut.
     for (int row = 0; row < rows && i < characters.size(); ++row) {
         for (int column = 0; column < columns && i < characters.size(); ++column) {
-            SDL_Surface* cell = createSurface(GLYPH_SIZE, GLYPH_SIZE, !opaque);
+            const SurfacePtr cell = createSurface(GLYPH_SIZE, GLYPH_SIZE, !opaque);
             SDL_Rect source = {static_cast<Sint16>(GLYPH_SIZE * column), static_cast<Sint16>(GLYPH_SIZE * row),
                                GLYPH_SIZE, GLYPH_SIZE};
             SDL_Rect at = {0, 0, 0, 0};
-            SDL_BlitSurface(sheet.data(), &source, cell, &at);
-            SDL_Surface* glyph;
-            if (opaque) {
-                glyph = copyReplaceColor(cell, key, 0, false);
-                SDL_FreeSurface(cell);
-            } else {
-                glyph = copyKeyToAlpha(cell, key, false);
-            }
+            SDL_BlitSurface(sheet.data(), &source, cell.get(), &at);
+            SurfacePtr glyph = opaque ? copyReplaceColor(cell.get(), key, 0, false) : copyKeyToAlpha(cell.get(), key);
             const signed char character = static_cast<signed char>(characters[i++]);
             // The first cell of a character wins; a later one is dropped.
-            if (!_glyphs.emplace(character, glyph).second)
-                SDL_FreeSurface(glyph);
+            _glyphs.emplace(character, std::move(glyph));
         }
     }
 }
@@ -73,14 +62,14 @@ void Fonts::replaceColor(Uint32 colour, Uint32 replacement)
 {
     const Uint32 mask = _opaque ? 0 : 0xFF000000;
     for (auto& glyph : _glyphs)
-        ::replaceColor(glyph.second, colour | mask, replacement | mask);
+        ::replaceColor(glyph.second.get(), colour | mask, replacement | mask);
 }
 
 void Fonts::makeSilhouette(Fonts& target, Uint32 colour) const
 {
     for (const auto& glyph : _glyphs) {
         if (target._glyphs.count(glyph.first) == 0)
-            target._glyphs.emplace(glyph.first, silhouette(glyph.second, 0, colour, false));
+            target._glyphs.emplace(glyph.first, silhouette(glyph.second.get(), 0, colour, false));
     }
 }
 
@@ -98,9 +87,9 @@ void Fonts::drawLine(SDL_Surface* surface, int x, int y, const MyString& text, i
         const auto glyph = _glyphs.find(static_cast<signed char>(text[i]));
         if (glyph == _glyphs.end() || !rowVisible || left <= -GLYPH_SIZE || left >= surface->w)
             continue;
-        SDL_SetAlpha(glyph->second, SDL_SRCALPHA, static_cast<Uint8>(alpha & 0xFF));
+        SDL_SetAlpha(glyph->second.get(), SDL_SRCALPHA, static_cast<Uint8>(alpha & 0xFF));
         SDL_Rect at = {static_cast<Sint16>(left), static_cast<Sint16>(y), GLYPH_SIZE, GLYPH_SIZE};
-        SDL_BlitSurface(glyph->second, nullptr, surface, &at);
+        SDL_BlitSurface(glyph->second.get(), nullptr, surface, &at);
     }
 }
 

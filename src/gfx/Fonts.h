@@ -14,11 +14,14 @@
 
 #include <map>
 
+#include "gfx/SurfacePtr.h"
 #include "sys/core/Abortable.h"
 
 // The characters of the font sheet's cells in reading order: no space, no
 // lower case, no other punctuation.
 extern const char* const FONT_CHARACTERS;
+// The font sheet, "images/fonts.png".
+extern const char* const FONT_SHEET;
 
 class Fonts : public Abortable {
 public:
@@ -33,8 +36,9 @@ public:
 
     // Cuts the sheet into glyphs: opaque glyphs have no alpha channel and the
     // key's pixels become 0; otherwise the key's pixels become transparent.
-    // Raises "cannot load %q" (from the image frame) without a usable sheet.
-    void load(bool opaque, Uint32 key);
+    // The sheet is read here unless it comes decoded. Raises "cannot load %q"
+    // (from the image frame) without a usable sheet.
+    void load(bool opaque, Uint32 key, SurfacePtr decodedSheet = nullptr);
     // Every glyph pixel whose whole word is the colour becomes the
     // replacement; with an alpha channel both are taken as opaque.
     void replaceColor(Uint32 colour, Uint32 replacement);
@@ -46,7 +50,7 @@ public:
     // Multi-line: one line per newline-separated piece, each centred on its own.
     void drawText(SDL_Surface* surface, int x, int y, const MyString& text, int alpha, bool multiLine, bool centred);
 
-    std::map<signed char, SDL_Surface*> _glyphs;
+    std::map<signed char, SurfacePtr> _glyphs;
     bool _opaque;
 };
 

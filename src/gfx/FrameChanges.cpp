@@ -28,37 +28,38 @@ bool FrameChanges::fits(const SDL_Surface* first, const SDL_Surface* frame)
            && a.Amask == b.Amask && first->flags == frame->flags;
 }
 
-FrameChanges::FrameChanges(SDL_Surface* first)
-    : _working(first), _previous(nullptr), _finished(false), _changes(1), _shown(0)
+FrameChanges::FrameChanges(SurfacePtr first)
+    : _working(std::move(first)), _finished(false), _changes(1), _whole(1), _shown(0)
 {
 }
 
-FrameChanges::~FrameChanges()
+void FrameChanges::append(SurfacePtr frame)
 {
-    SDL_FreeSurface(_working);
-    SDL_FreeSurface(_previous);
-}
-
-bool FrameChanges::append(SDL_Surface* frame)
-{
-    if (_finished || !fits(_working, frame))
-        return false;
-    _changes.push_back(changes(_previous != nullptr ? _previous : _working, frame));
-    SDL_FreeSurface(_previous);
-    _previous = frame;
-    return true;
+    QB_ASSERT(!_finished);
+    if (!fits(_working.get(), frame.get())) {
+        _changes.emplace_back();
+        _whole.push_back(std::move(frame));
+        return;
+    }
+    _changes.push_back(changes(_previous != nullptr ? _previous.get() : _working.get(), frame.get()));
+    _whole.emplace_back();
+    _previous = std::move(frame);
 }
 
 void FrameChanges::finish()
 {
     if (_previous != nullptr)
-        _changes[0] = changes(_previous, _working);
-    SDL_FreeSurface(_previous);
-    _previous = nullptr;
+        _changes[0] = changes(_previous.get(), _working.get());
+    _previous.reset();
     _finished = true;
 }
 
-SDL_Surface* FrameChanges::show(int index)
+int FrameChanges::count() const
+{
+    return static_cast<int>(_changes.size());
+}
+
+SDL_Surface* FrameChanges::frame(int index)
 {
     const int n = count();
     QB_ASSERT(_finished);
@@ -67,15 +68,8 @@ SDL_Surface* FrameChanges::show(int index)
         _shown = (_shown + 1) % n;
         apply(_changes[static_cast<size_t>(_shown)]);
     }
-    return _working;
-}
-
-size_t FrameChanges::bytes() const
-{
-    size_t total = 0;
-    for (const std::vector<Uint32>& runs : _changes)
-        total += runs.capacity() * sizeof(Uint32);
-    return total;
+    const SurfacePtr& whole = _whole[static_cast<size_t>(index)];
+    return whole != nullptr ? whole.get() : _working.get();
 }
 
 std::vector<Uint32> FrameChanges::changes(const SDL_Surface* previous, const SDL_Surface* frame)

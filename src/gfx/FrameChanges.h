@@ -6,6 +6,11 @@
 // of its pixels from one frame to the next: the whole loop then costs little
 // more than one frame, where full frames would cost one each.
 //
+// A frame that does not fit the first (another size, pixel format or flags)
+// is kept whole and drawn as it is, where the sequence draws every frame; the
+// changes of the frames around it are taken against the fitting frames only,
+// so the working surface never holds it.
+//
 // Built on any one thread (the frames in play order, then finish); used after
 // that on the thread that draws. Until finish the working surface is the
 // first frame itself, untouched, which the wrap's change is taken against:
@@ -13,36 +18,32 @@
 #ifndef QB_GFX_FRAMECHANGES_H
 #define QB_GFX_FRAMECHANGES_H
 
-#include <SDL.h>
-
 #include <vector>
 
-class FrameChanges {
+#include "gfx/FrameStore.h"
+#include "gfx/SurfacePtr.h"
+
+class FrameChanges : public FrameStore {
 public:
     // Whether frame can follow first: 4 bytes per pixel, the same size,
     // pitch, pixel format and flags.
     static bool fits(const SDL_Surface* first, const SDL_Surface* frame);
 
     // Takes the first frame; it becomes the working surface.
-    explicit FrameChanges(SDL_Surface* first);
-    ~FrameChanges();
-    FrameChanges(const FrameChanges&) = delete;
-    FrameChanges& operator=(const FrameChanges&) = delete;
+    explicit FrameChanges(SurfacePtr first);
 
-    // Takes the next frame and frees it once its changes are kept; false (the
-    // frame not taken) when it does not fit the first or the loop is
-    // finished. May throw std::bad_alloc.
-    bool append(SDL_Surface* frame);
-    // Keeps the change from the last frame back to the first; no frame can be
-    // appended after it.
+    // Takes the next frame: one that fits is freed once its changes are kept,
+    // one that does not is kept whole. Not after finish. May throw
+    // std::bad_alloc.
+    void append(SurfacePtr frame);
+    // Keeps the change from the last fitting frame back to the first; no
+    // frame can be appended after it.
     void finish();
 
-    int count() const { return static_cast<int>(_changes.size()); }
-    // The working surface, moved on (forward, wrapping) to frame index; only
-    // after finish.
-    SDL_Surface* show(int index);
-    // Bytes of pixel runs kept, for the memory figures.
-    size_t bytes() const;
+    int count() const override;
+    // The frame kept whole, or the working surface moved on (forward,
+    // wrapping) to frame index; only after finish.
+    SDL_Surface* frame(int index) override;
 
 private:
     // Runs of words in which frame differs from previous: per run its word
@@ -50,11 +51,13 @@ private:
     static std::vector<Uint32> changes(const SDL_Surface* previous, const SDL_Surface* frame);
     void apply(const std::vector<Uint32>& runs);
 
-    SDL_Surface* _working;
-    SDL_Surface* _previous;  // the last frame appended, while appending
+    SurfacePtr _working;
+    SurfacePtr _previous;  // the last fitting frame appended, while appending
     bool _finished;
-    std::vector<std::vector<Uint32>> _changes;  // [k]: from frame k - 1 to frame k
-    int _shown;
+    // [k]: from the fitting frame before k to frame k; empty for a whole one.
+    std::vector<std::vector<Uint32>> _changes;
+    std::vector<SurfacePtr> _whole;  // [k]: frame k kept whole, or null
+    int _shown;                      // the frame the working surface was last moved to
 };
 
 #endif

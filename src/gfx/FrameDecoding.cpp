@@ -4,6 +4,7 @@
 #include "gfx/FrameDecoding.h"
 
 #include <SDL_image.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,12 +12,24 @@
 
 #include "gfx/ImageFrame.h"
 #include "gfx/ImageUtil.h"
+#include "sys/util/FilePath.h"
 
 namespace {
 
 constexpr unsigned MAX_DECODERS = 16;
 
+// Above the get-ready items' frames (about 140 KB), below a window's (1.35 MB).
+constexpr int MAPPED_BYTES = 512 * 1024;
+
 }  // namespace
+
+void prepareFrameDecoding()
+{
+    IMG_Init(IMG_INIT_PNG);
+#ifdef M_MMAP_THRESHOLD
+    mallopt(M_MMAP_THRESHOLD, MAPPED_BYTES);
+#endif
+}
 
 std::thread startThread(std::function<void()> work)
 {
@@ -41,12 +54,23 @@ std::vector<std::thread> startThreads(size_t count, const std::function<void()>&
     return threads;
 }
 
-SDL_Surface* decodeFrameFile(const MyString& path, bool keyed, Uint32 key, PngScratch& scratch) noexcept
+std::list<MyString> frameNames(const MyString& directory)
+{
+    std::list<MyString> names;
+    const FilePath path(directory);
+    if (path.is_directory()) {
+        path.list(names, true, false, false, false, false);
+        names.sort();
+    }
+    return names;
+}
+
+SurfacePtr decodeFrameFile(const MyString& path, bool keyed, Uint32 key, PngScratch& scratch) noexcept
 {
     try {
-        SDL_Surface* surface = ImageFrame::readPicture(path, scratch);
+        SurfacePtr surface = ImageFrame::readPicture(path, scratch);
         if (surface != nullptr && keyed)
-            surface = copyKeyToAlpha(surface, key, false);
+            surface = copyKeyToAlpha(surface.get(), key);
         return surface;
     } catch (const std::exception&) {
         // The scratch buffers could not grow; the owner's load reports the file.
@@ -54,12 +78,10 @@ SDL_Surface* decodeFrameFile(const MyString& path, bool keyed, Uint32 key, PngSc
     }
 }
 
-std::vector<SDL_Surface*> decodeFrameFiles(const std::vector<MyString>& files, bool keyed, Uint32 key,
-                                           const ThreadFactory& factory)
+std::vector<SurfacePtr> decodeFrameFiles(const std::vector<MyString>& files, bool keyed, Uint32 key,
+                                         const ThreadFactory& factory)
 {
-    std::vector<SDL_Surface*> surfaces(files.size(), nullptr);
-    // The loader sets itself up on first use; done here, not by racing decoders.
-    IMG_Init(IMG_INIT_PNG);
+    std::vector<SurfacePtr> surfaces(files.size());
     std::atomic<size_t> next(0);
     const std::function<void()> decode = [&] {
         PngScratch scratch;

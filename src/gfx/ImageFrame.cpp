@@ -11,7 +11,7 @@
 #include "sys/core/Assertion.h"
 #include "sys/util/FilePath.h"
 
-ImageFrame::ImageFrame(SDL_Surface* data) : Abortable(""), _data(data) {}
+ImageFrame::ImageFrame(SurfacePtr data) : Abortable(""), _data(std::move(data)) {}
 
 ImageFrame::ImageFrame(const ImageFrame& other) : Abortable(other), _data(nullptr)
 {
@@ -28,10 +28,7 @@ ImageFrame& ImageFrame::operator=(const ImageFrame& other)
     return *this;
 }
 
-ImageFrame::~ImageFrame()
-{
-    free();
-}
+ImageFrame::~ImageFrame() = default;
 
 const MyString& ImageFrame::class_name() const
 {
@@ -51,7 +48,7 @@ void ImageFrame::load(const MyString& path)
     leave(__FILE__, __LINE__);
 }
 
-SDL_Surface* ImageFrame::readPicture(const MyString& path, PngScratch& scratch)
+SurfacePtr ImageFrame::readPicture(const MyString& path, PngScratch& scratch)
 {
     if (!FilePath(path).is_regular_file())
         return nullptr;
@@ -62,9 +59,9 @@ SDL_Surface* ImageFrame::readPicture(const MyString& path, PngScratch& scratch)
 #else
     // Plain RGB files through the fast reader (the same pixels, in the
     // program's 32-bit layout); all others through the image loader.
-    SDL_Surface* surface = readPlainRgbPng(path.c_str(), scratch);
+    SurfacePtr surface = readPlainRgbPng(path.c_str(), scratch);
     if (surface == nullptr)
-        surface = IMG_Load(path.c_str());
+        surface.reset(IMG_Load(path.c_str()));
     return surface;
 #endif
 }
@@ -72,35 +69,29 @@ SDL_Surface* ImageFrame::readPicture(const MyString& path, PngScratch& scratch)
 void ImageFrame::load(const MyString& path, Uint32 key)
 {
     load(path);
-    _data = copyKeyToAlpha(_data, key, false);
+    _data = copyKeyToAlpha(_data.get(), key);
 }
 
 void ImageFrame::free()
 {
-    if (_data != nullptr) {
-        SDL_FreeSurface(_data);
-        _data = nullptr;
-    }
+    _data.reset();
 }
 
-void ImageFrame::setData(SDL_Surface* data)
+void ImageFrame::setData(SurfacePtr data)
 {
-    if (data == _data)
-        return;
-    free();
-    _data = data;
+    _data = std::move(data);
 }
 
 void ImageFrame::setAlpha(int alpha)
 {
     QB_ASSERT(data() != 0);
-    SDL_SetAlpha(_data, SDL_SRCALPHA, static_cast<Uint8>(alpha & 0xFF));
+    SDL_SetAlpha(_data.get(), SDL_SRCALPHA, static_cast<Uint8>(alpha & 0xFF));
 }
 
 void ImageFrame::blit(SDL_Surface* target, SDL_Rect* source, SDL_Rect* destination)
 {
     QB_ASSERT(data() != 0);
-    SDL_UpperBlit(_data, source, target, destination);
+    SDL_UpperBlit(_data.get(), source, target, destination);
 }
 
 void ImageFrame::blitAt(SDL_Surface* target, int x, int y)

@@ -10,23 +10,24 @@
 #include <SDL.h>
 
 #include "gfx/PngReader.h"
+#include "gfx/SurfacePtr.h"
 #include "sys/core/Abortable.h"
 
 class ImageFrame : public Abortable {
 public:
-    explicit ImageFrame(SDL_Surface* data = nullptr);
+    explicit ImageFrame(SurfacePtr data = nullptr);
     ImageFrame(const ImageFrame& other);
     ImageFrame& operator=(const ImageFrame& other);
     ~ImageFrame() override;
 
     const MyString& class_name() const override;
 
-    SDL_Surface* data() const { return _data; }
+    SDL_Surface* data() const { return _data.get(); }
 
     // The picture in a file, or null when it cannot be read as one. Only a
     // regular file is opened: opening a pipe or a device can wait for ever.
     // Never raises; safe on several threads at once, each with its scratch.
-    static SDL_Surface* readPicture(const MyString& path, PngScratch& scratch);
+    static SurfacePtr readPicture(const MyString& path, PngScratch& scratch);
 
     // Raises "cannot load %q" when the file cannot be read as a picture; the
     // frame is empty then.
@@ -34,13 +35,13 @@ public:
     // Loads, then turns pixels of the key's RGB transparent (keyToAlpha).
     void load(const MyString& path, Uint32 key);
     void free();
-    void setData(SDL_Surface* data);
+    void setData(SurfacePtr data);
     void setAlpha(int alpha);
     // Rectangles may be null (the whole source, the destination's origin).
     void blit(SDL_Surface* target, SDL_Rect* source, SDL_Rect* destination);
     void blitAt(SDL_Surface* target, int x, int y);
 
-    SDL_Surface* _data;
+    SurfacePtr _data;
 };
 
 #endif

@@ -61,12 +61,12 @@ Direct directRgb(SDL_Surface* surface)
 // A new surface of the same size whose every pixel is rewrite(RGB the blit
 // would have left), for a source that directRgb accepts.
 template <typename Rewrite>
-SDL_Surface* rewriteCopy(SDL_Surface* surface, Direct direct, bool withAlpha, Rewrite rewrite)
+SurfacePtr rewriteCopy(SDL_Surface* surface, Direct direct, bool withAlpha, Rewrite rewrite)
 {
-    SDL_Surface* copy = createSurface(surface->w, surface->h, withAlpha);
+    SurfacePtr copy = createSurface(surface->w, surface->h, withAlpha);
     for (int y = 0; y < surface->h; ++y) {
         const Uint32* in = row(surface, y);
-        Uint32* out = row(copy, y);
+        Uint32* out = row(copy.get(), y);
         for (int x = 0; x < surface->w; ++x) {
             const bool clear = direct == Direct::opaqueOrClear && (in[x] & ALPHA_MASK) == 0;
             out[x] = rewrite(clear ? 0u : in[x] & RGB_MASK);
@@ -77,17 +77,17 @@ SDL_Surface* rewriteCopy(SDL_Surface* surface, Direct direct, bool withAlpha, Re
 
 }  // namespace
 
-SDL_Surface* createSurface(int width, int height, bool withAlpha)
+SurfacePtr createSurface(int width, int height, bool withAlpha)
 {
-    return SDL_CreateRGBSurface(withAlpha ? SDL_SRCALPHA : 0, width, height, 32, 0x00FF0000, 0x0000FF00, 0x000000FF,
-                                withAlpha ? ALPHA_MASK : 0);
+    return SurfacePtr(SDL_CreateRGBSurface(withAlpha ? SDL_SRCALPHA : 0, width, height, 32, 0x00FF0000, 0x0000FF00,
+                                           0x000000FF, withAlpha ? ALPHA_MASK : 0));
 }
 
-SDL_Surface* copySurface(SDL_Surface* surface, bool withAlpha)
+SurfacePtr copySurface(SDL_Surface* surface, bool withAlpha)
 {
-    SDL_Surface* copy = createSurface(surface->w, surface->h, withAlpha);
+    SurfacePtr copy = createSurface(surface->w, surface->h, withAlpha);
     SDL_Rect at = {0, 0, 0, 0};
-    SDL_BlitSurface(surface, nullptr, copy, &at);
+    SDL_BlitSurface(surface, nullptr, copy.get(), &at);
     return copy;
 }
 
@@ -99,24 +99,19 @@ void keyToAlpha(SDL_Surface* image, Uint32 key)
         image, [rgbKey](Uint32 pixel) { return (pixel & RGB_MASK) == rgbKey ? 0u : (pixel & RGB_MASK) | ALPHA_MASK; });
 }
 
-SDL_Surface* copyKeyToAlpha(SDL_Surface* surface, Uint32 key, bool keepSource)
+SurfacePtr copyKeyToAlpha(SDL_Surface* surface, Uint32 key)
 {
     const Direct direct = directRgb(surface);
     const Uint32 rgbKey = key & RGB_MASK;
-    SDL_Surface* copy;
-    if (direct == Direct::copy) {
-        copy = rewriteCopy(surface, direct, true,
+    if (direct == Direct::copy)
+        return rewriteCopy(surface, direct, true,
                            [rgbKey](Uint32 rgb) { return rgb == rgbKey ? 0u : rgb | ALPHA_MASK; });
-    } else {
-        copy = copySurface(surface, true);
-        keyToAlpha(copy, key);
-    }
-    if (!keepSource)
-        SDL_FreeSurface(surface);
+    SurfacePtr copy = copySurface(surface, true);
+    keyToAlpha(copy.get(), key);
     return copy;
 }
 
-SDL_Surface* silhouette(SDL_Surface* surface, Uint32 key, Uint32 colour, bool withAlpha)
+SurfacePtr silhouette(SDL_Surface* surface, Uint32 key, Uint32 colour, bool withAlpha)
 {
     const Uint32 rgbKey = key & RGB_MASK;
     const Uint32 solid = colour | ALPHA_MASK;
@@ -124,8 +119,8 @@ SDL_Surface* silhouette(SDL_Surface* surface, Uint32 key, Uint32 colour, bool wi
     const Direct direct = directRgb(surface);
     if (direct == Direct::copy || (direct == Direct::opaqueOrClear && !withAlpha))
         return rewriteCopy(surface, direct, withAlpha, paint);
-    SDL_Surface* copy = copySurface(surface, withAlpha);
-    rewritePixels(copy, paint);
+    SurfacePtr copy = copySurface(surface, withAlpha);
+    rewritePixels(copy.get(), paint);
     return copy;
 }
 
@@ -134,9 +129,9 @@ void replaceColor(SDL_Surface* image, Uint32 colour, Uint32 replacement)
     rewritePixels(image, [colour, replacement](Uint32 pixel) { return pixel == colour ? replacement : pixel; });
 }
 
-SDL_Surface* copyReplaceColor(SDL_Surface* surface, Uint32 colour, Uint32 replacement, bool withAlpha)
+SurfacePtr copyReplaceColor(SDL_Surface* surface, Uint32 colour, Uint32 replacement, bool withAlpha)
 {
-    SDL_Surface* copy = copySurface(surface, withAlpha);
-    replaceColor(copy, colour, replacement);
+    SurfacePtr copy = copySurface(surface, withAlpha);
+    replaceColor(copy.get(), colour, replacement);
     return copy;
 }

@@ -11,21 +11,23 @@
 
 #include <SDL.h>
 
+#include "gfx/SurfacePtr.h"
+
 // A new surface, cleared to 0; with alpha it carries SDL_SRCALPHA.
-SDL_Surface* createSurface(int width, int height, bool withAlpha);
+SurfacePtr createSurface(int width, int height, bool withAlpha);
 // A new surface of the same size with the whole source blitted onto it at 0, 0.
-SDL_Surface* copySurface(SDL_Surface* surface, bool withAlpha);
+SurfacePtr copySurface(SDL_Surface* surface, bool withAlpha);
 // In place: pixels whose RGB is the key become 0 (transparent black), all
 // others keep their RGB and become opaque. The image must be 4 bytes per pixel.
 void keyToAlpha(SDL_Surface* image, Uint32 key);
-// A copy with alpha, keyed as keyToAlpha; the source is freed unless kept.
-SDL_Surface* copyKeyToAlpha(SDL_Surface* surface, Uint32 key, bool keepSource);
+// A copy with alpha, keyed as keyToAlpha. The source stays with its owner.
+SurfacePtr copyKeyToAlpha(SDL_Surface* surface, Uint32 key);
 // A copy in which key pixels keep the key's RGB with a zero top byte and every
 // other pixel becomes the colour with the top byte 0xFF. The source is kept.
-SDL_Surface* silhouette(SDL_Surface* surface, Uint32 key, Uint32 colour, bool withAlpha);
+SurfacePtr silhouette(SDL_Surface* surface, Uint32 key, Uint32 colour, bool withAlpha);
 // In place: pixels whose whole 32-bit word is the colour become the replacement.
 void replaceColor(SDL_Surface* image, Uint32 colour, Uint32 replacement);
 // A copy with replaceColor applied; the source is kept.
-SDL_Surface* copyReplaceColor(SDL_Surface* surface, Uint32 colour, Uint32 replacement, bool withAlpha);
+SurfacePtr copyReplaceColor(SDL_Surface* surface, Uint32 colour, Uint32 replacement, bool withAlpha);
 
 #endif

@@ -297,7 +297,7 @@ bool inflateExactly(const Picture& picture, unsigned char* out, size_t bytes)
                   == LIBDEFLATE_SUCCESS;
 }
 
-SDL_Surface* readPlainRgb(const Picture& picture)
+SurfacePtr readPlainRgb(const Picture& picture)
 {
     // The inflated rows go into the tail of the surface's own pixel memory
     // (4 bytes a pixel hold the 3 of a row plus its filter byte) and are
@@ -310,7 +310,7 @@ SDL_Surface* readPlainRgb(const Picture& picture)
     const size_t filteredBytes = (rowBytes + 1) * height;
     if (filteredBytes / MAX_INFLATE_RATIO > picture.streamBytes)
         return nullptr;
-    SDL_Surface* surface = createSurface(static_cast<int>(width), static_cast<int>(height), false);
+    SurfacePtr surface = createSurface(static_cast<int>(width), static_cast<int>(height), false);
     if (surface == nullptr)
         return nullptr;
     Uint32* words = static_cast<Uint32*>(surface->pixels);
@@ -321,10 +321,8 @@ SDL_Surface* readPlainRgb(const Picture& picture)
         ok = unfilterRgbRow(in[0], in + 1, y > 0 ? words + size_t(y - 1) * width : nullptr, width,
                             words + size_t(y) * width);
     }
-    if (!ok) {
-        SDL_FreeSurface(surface);
+    if (!ok)
         return nullptr;
-    }
     return surface;
 }
 
@@ -368,7 +366,7 @@ Layout layoutOf(const Picture& picture)
 
 // The surface as the loader makes it: its depth, its masks (in every layout
 // but the palette's, byte 0 as red), the palette and the colour key.
-SDL_Surface* loaderSurface(const Picture& picture, Layout layout)
+SurfacePtr loaderSurface(const Picture& picture, Layout layout)
 {
     const int bytes = layout == Layout::RGBA_BYTES   ? 4
                       : layout == Layout::RGB_BYTES  ? 3
@@ -383,8 +381,8 @@ SDL_Surface* loaderSurface(const Picture& picture, Layout layout)
         blue = little ? 0x00FF0000 : 0x0000FF00 >> shift;
         alpha = bytes != 4 ? 0 : little ? 0xFF000000 : 0x000000FF;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, static_cast<int>(picture.width),
-                                                static_cast<int>(picture.height), 8 * bytes, red, green, blue, alpha);
+    SurfacePtr surface(SDL_CreateRGBSurface(SDL_SWSURFACE, static_cast<int>(picture.width),
+                                            static_cast<int>(picture.height), 8 * bytes, red, green, blue, alpha));
     if (surface == nullptr)
         return nullptr;
     SDL_Palette* palette = surface->format->palette;
@@ -400,16 +398,16 @@ SDL_Surface* loaderSurface(const Picture& picture, Layout layout)
         }
     }
     if (layout == Layout::INDICES && paletteKey(picture) >= 0) {
-        SDL_SetColorKey(surface, SDL_SRCCOLORKEY, static_cast<Uint32>(paletteKey(picture)));
+        SDL_SetColorKey(surface.get(), SDL_SRCCOLORKEY, static_cast<Uint32>(paletteKey(picture)));
     } else if (layout == Layout::GREY_KEYED) {
         // The loader maps the key's red, green and blue, which a grey file's
         // key does not have: they are zero.
-        SDL_SetColorKey(surface, SDL_SRCCOLORKEY, SDL_MapRGB(surface->format, 0, 0, 0));
+        SDL_SetColorKey(surface.get(), SDL_SRCCOLORKEY, SDL_MapRGB(surface->format, 0, 0, 0));
     } else if (layout == Layout::RGB_BYTES && picture.transparency != nullptr) {
         // The key's samples cut to their low byte, as the loader does with
         // the samples of 16 bits.
         const unsigned char* key = picture.transparency;
-        SDL_SetColorKey(surface, SDL_SRCCOLORKEY, SDL_MapRGB(surface->format, key[1], key[3], key[5]));
+        SDL_SetColorKey(surface.get(), SDL_SRCCOLORKEY, SDL_MapRGB(surface->format, key[1], key[3], key[5]));
     }
     return surface;
 }
@@ -492,7 +490,7 @@ Uint32 passSide(Uint32 side, Uint32 start, Uint32 step)
     return side > start ? (side - start + step - 1) / step : 0;
 }
 
-SDL_Surface* readAnyKind(const Picture& picture, std::vector<unsigned char>& rows)
+SurfacePtr readAnyKind(const Picture& picture, std::vector<unsigned char>& rows)
 {
     const Pass* passes = picture.interlaced ? ADAM7 : WHOLE;
     const int passCount = picture.interlaced ? 7 : 1;
@@ -511,7 +509,7 @@ SDL_Surface* readAnyKind(const Picture& picture, std::vector<unsigned char>& row
     if (!inflateExactly(picture, rows.data(), total))
         return nullptr;
     const Layout layout = layoutOf(picture);
-    SDL_Surface* surface = loaderSurface(picture, layout);
+    SurfacePtr surface = loaderSurface(picture, layout);
     if (surface == nullptr)
         return nullptr;
     bool ok = true;
@@ -531,16 +529,14 @@ SDL_Surface* readAnyKind(const Picture& picture, std::vector<unsigned char>& row
             row += rowBytes + 1;
         }
     }
-    if (!ok) {
-        SDL_FreeSurface(surface);
+    if (!ok)
         return nullptr;
-    }
     return surface;
 }
 
 }  // namespace
 
-SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch)
+SurfacePtr readPlainRgbPng(const char* path, PngScratch& scratch)
 {
     Picture picture;
     if (!readWholeFile(path, scratch.file) || !walkChunks(scratch.file, scratch.compressed, picture)
@@ -549,7 +545,7 @@ SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch)
     return readPlainRgb(picture);
 }
 
-SDL_Surface* readPng(const char* path, PngScratch& scratch)
+SurfacePtr readPng(const char* path, PngScratch& scratch)
 {
     Picture picture;
     if (!readWholeFile(path, scratch.file) || !walkChunks(scratch.file, scratch.compressed, picture))

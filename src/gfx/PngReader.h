@@ -26,6 +26,8 @@
 
 #include <vector>
 
+#include "gfx/SurfacePtr.h"
+
 // Buffers one reader thread keeps from file to file, so that only the first
 // file pays for fresh memory.
 struct PngScratch {
@@ -34,7 +36,7 @@ struct PngScratch {
     std::vector<unsigned char> rows;  // readPng's inflated rows
 };
 
-SDL_Surface* readPlainRgbPng(const char* path, PngScratch& scratch);
-SDL_Surface* readPng(const char* path, PngScratch& scratch);
+SurfacePtr readPlainRgbPng(const char* path, PngScratch& scratch);
+SurfacePtr readPng(const char* path, PngScratch& scratch);
 
 #endif

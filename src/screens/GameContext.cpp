@@ -3,7 +3,7 @@
 // before the timer exists); no locking.
 #include "screens/GameContext.h"
 
-GameContext::GameContext() : Abortable(""), _screen(nullptr) {}
+GameContext::GameContext() : Abortable(""), _screen(nullptr), _preloaded(nullptr) {}
 
 GameContext::~GameContext() = default;
 
@@ -13,10 +13,17 @@ const MyString& GameContext::class_name() const
     return name;
 }
 
-void GameContext::attach(SDL_Surface* screen)
+ScreenFiles GameContext::successorFiles() const
+{
+    return ScreenFiles();
+}
+
+void GameContext::attach(SDL_Surface* screen, PreloadedFiles* preloaded)
 {
     _screen = screen;
+    _preloaded = preloaded;
     start();
+    _preloaded = nullptr;
 }
 
 void GameContext::addEvent(TimerEvent* event)

@@ -3,7 +3,14 @@
 //
 // Hand-over: refresh() returns the successor screen (made with new) or null.
 // The caller then deletes this screen, makes the successor current and
-// attaches it to the window surface. A screen never returns itself.
+// attaches it to the window surface, handing it the files it declared
+// decoded ahead (PreloadedFiles). A screen never returns itself.
+//
+// Every screen declares the files it reads (a static files()), and names
+// those of the screen it hands over to (successorFiles), so that the shell
+// can have them decoded while this screen plays. A screen makes nothing
+// heavy before it starts: its start takes what was decoded for it, or reads
+// the files itself.
 //
 // Thread: the refresh timer's; the first screen's attach runs on the main
 // thread before the timer exists. No locking.
@@ -15,6 +22,8 @@
 #include <iterator>
 #include <list>
 
+#include "gfx/PreloadedFiles.h"
+#include "gfx/ScreenFiles.h"
 #include "sys/TimerEvent.h"
 #include "sys/core/Abortable.h"
 
@@ -29,10 +38,14 @@ public:
 
     // Draws this tick's picture into _screen; returns the successor or null.
     virtual GameContext* refresh(int elapsed) = 0;
-    // Called once when the screen becomes current, after _screen is set.
+    // Called once when the screen becomes current, after _screen and
+    // _preloaded are set.
     virtual void start() = 0;
+    // The files of the screen this one hands over to; none by default.
+    virtual ScreenFiles successorFiles() const;
 
-    void attach(SDL_Surface* screen);
+    // preloaded may be null: the screen then reads all its files itself.
+    void attach(SDL_Surface* screen, PreloadedFiles* preloaded = nullptr);
     // The event runs from the next tick on; the list does not own it, and an
     // event must not be listed twice.
     void addEvent(TimerEvent* event);
@@ -41,6 +54,7 @@ public:
 
     SDL_Surface* _screen;
     std::list<TimerEvent*> _events;
+    PreloadedFiles* _preloaded;  // not owned; set while the screen starts
 };
 
 #endif

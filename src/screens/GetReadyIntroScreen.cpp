@@ -23,6 +23,7 @@ const ItemPlace ITEMS[] = {
 };
 
 constexpr int FRAME_MS = 200;
+constexpr FrameKeeping ITEM_KEEPING = FrameKeeping::held;
 constexpr int FADE_IN_MS = 1000;
 // Counted from the tick in which the animation finishes.
 constexpr int FADE_OUT_START_MS = 1000;
@@ -43,19 +44,31 @@ GetReadyIntroScreen::~GetReadyIntroScreen()
         delete item;
 }
 
+ScreenFiles GetReadyIntroScreen::files()
+{
+    ScreenFiles files;
+    for (const ItemPlace& place : ITEMS)
+        files.sequences.push_back({MyString::join_path(INTRO_IMAGE_DIRECTORY, place.name), false, ITEM_KEEPING});
+    return files;
+}
+
+ScreenFiles GetReadyIntroScreen::successorFiles() const
+{
+    return StarsIntroScreen::files();
+}
+
 void GetReadyIntroScreen::start()
 {
     set_debug_level(1);
     for (const ItemPlace& place : ITEMS) {
         const MyString path = MyString::join_path(INTRO_IMAGE_DIRECTORY, place.name);
-        _items.push_back(new AnimatedSequence(path, FRAME_MS, 0));
+        _items.push_back(new AnimatedSequence(path, FRAME_MS, 0, ITEM_KEEPING, _preloaded));
         AnimatedSequence& item = *_items.back();
         item._rect.x = static_cast<Sint16>(_screen->w * place.centreXPercent / 100 - item._rect.w / 2);
         item._rect.y = static_cast<Sint16>(_screen->h * place.centreYPercent / 100 - item._rect.h / 2);
     }
     _current = _items.begin();
     startItem();
-    _starsAhead = StarsIntroScreen::framesAhead();
 }
 
 void GetReadyIntroScreen::startItem()
@@ -81,7 +94,7 @@ GameContext* GetReadyIntroScreen::refresh(int elapsed)
         if (_current != _items.end())
             startItem();
         else
-            successor = new StarsIntroScreen(std::move(_starsAhead));
+            successor = new StarsIntroScreen;
     } else {
         item._alpha = 255;
         item.advance(elapsed);

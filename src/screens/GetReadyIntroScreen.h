@@ -4,17 +4,15 @@
 // After the fourth it hands over to the title and stars screen.
 //
 // Made by the text screen; started and refreshed on the refresh timer's
-// thread, one tick at a time (start loads all four animations inside the
-// tick and sets the next screen's title and star frames decoding on a worker,
-// so that the hand-over tick only takes them over). No locking.
+// thread, one tick at a time (start takes the four animations over, decoded
+// ahead while the text screen played, or loads them inside the tick). No
+// locking.
 #ifndef QB_SCREENS_GETREADYINTROSCREEN_H
 #define QB_SCREENS_GETREADYINTROSCREEN_H
 
 #include <list>
-#include <memory>
 
 #include "gfx/AnimatedSequence.h"
-#include "gfx/FramesAhead.h"
 #include "screens/FadeInEvent.h"
 #include "screens/FadeOutEvent.h"
 #include "screens/GameContext.h"
@@ -26,9 +24,12 @@ class GetReadyIntroScreen : public GameContext {
 public:
     GetReadyIntroScreen();
     ~GetReadyIntroScreen() override;
+    // The four items' animations.
+    static ScreenFiles files();
 
     void start() override;
     GameContext* refresh(int elapsed) override;
+    ScreenFiles successorFiles() const override;
     // Arms the fade-in of _current.
     void startItem();
 
@@ -37,8 +38,6 @@ public:
     FadeInEvent _fadeIn;
     FadeOutEvent _fadeOut;
     bool _fadeOutStarted;
-    // The next screen's title and star frames, decoding from start on; handed over.
-    std::unique_ptr<FramesAhead> _starsAhead;
 };
 
 #endif

@@ -16,31 +16,29 @@ constexpr int FLASH_IN_MS = 150;
 constexpr int FLASH_OUT_START_MS = 150;
 constexpr int FLASH_OUT_MS = 150;
 
-constexpr unsigned TRANSITION_FLAGS = AnimatedSequence::FREE_SHOWN;
-constexpr unsigned PERMANENT_FLAGS = AnimatedSequence::LOOP | AnimatedSequence::CHANGES_ONLY;
+constexpr unsigned TRANSITION_FLAGS = 0;
+constexpr unsigned PERMANENT_FLAGS = AnimatedSequence::LOOP;
+constexpr FrameKeeping TRANSITION_KEEPING = FrameKeeping::freedAsShown;
+constexpr FrameKeeping PERMANENT_KEEPING = FrameKeeping::changes;
 
 }  // namespace
 
-StarsIntroScreen::StarsIntroScreen() : StarsIntroScreen(nullptr) {}
+StarsIntroScreen::StarsIntroScreen() : _fadeIn(0) {}
 
-StarsIntroScreen::StarsIntroScreen(std::unique_ptr<FramesAhead> ahead)
-    : _fadeIn(0), _ahead(std::move(ahead)),
-      _transition(TRANSITION_STARS, STAR_FRAME_MS, TRANSITION_FLAGS, _ahead.get()),
-      _permanent(PERMANENT_STARS, STAR_FRAME_MS, PERMANENT_FLAGS, _ahead.get())
+ScreenFiles StarsIntroScreen::files()
 {
-}
-
-std::unique_ptr<FramesAhead> StarsIntroScreen::framesAhead(const ThreadFactory& factory)
-{
-    return std::unique_ptr<FramesAhead>(new FramesAhead(
-        {{TRANSITION_STARS, TRANSITION_FLAGS}, {PERMANENT_STARS, PERMANENT_FLAGS}}, {{TITLE, TITLE_KEY}}, factory));
+    return {{{TRANSITION_STARS, false, TRANSITION_KEEPING}, {PERMANENT_STARS, false, PERMANENT_KEEPING}},
+            {{TITLE, true, TITLE_KEY}}};
 }
 
 void StarsIntroScreen::start()
 {
-    SDL_Surface* title = _ahead != nullptr ? _ahead->takePicture(0) : nullptr;
+    // The sequences first: their errors are met before the title's.
+    _transition.emplace(TRANSITION_STARS, STAR_FRAME_MS, TRANSITION_FLAGS, TRANSITION_KEEPING, _preloaded);
+    _permanent.emplace(PERMANENT_STARS, STAR_FRAME_MS, PERMANENT_FLAGS, PERMANENT_KEEPING, _preloaded);
+    SurfacePtr title = _preloaded != nullptr ? _preloaded->takePicture(TITLE, true, TITLE_KEY) : nullptr;
     if (title != nullptr)
-        _title.setData(title);
+        _title.setData(std::move(title));
     else
         _title.load(TITLE, TITLE_KEY);  // reports the file, or loads what changed since
 
@@ -58,7 +56,7 @@ GameContext* StarsIntroScreen::refresh(int elapsed)
     if (_fadeOut._done) {
         // Chosen before the advance: the transition's last frame is drawn in the
         // tick in which it finishes, the looping stars from the next tick on.
-        AnimatedSequence& stars = _transition._finished ? _permanent : _transition;
+        AnimatedSequence& stars = _transition->_finished ? *_permanent : *_transition;
         stars.advance(elapsed);
         stars.draw(_screen);
     }

@@ -3,19 +3,18 @@
 // transition followed by a looping field, for as long as the program runs.
 // It never names a successor.
 //
-// Made by the get-ready screen in its last refresh. The title and the star
-// frames are decoded ahead (framesAhead, which the get-ready screen starts
-// when it starts) and taken over here; made without them, the screen loads
-// them itself. The transition's frames are freed once shown, the looping field is
+// Made by the get-ready screen in its last refresh; it makes nothing before
+// it starts. Its start builds the two star sequences and the title, from the
+// files decoded ahead while the get-ready screen played (or reads them
+// itself). The transition's frames are freed once shown, the looping field is
 // kept as its changes. Started and refreshed on the refresh timer's thread.
 // No locking.
 #ifndef QB_SCREENS_STARSINTROSCREEN_H
 #define QB_SCREENS_STARSINTROSCREEN_H
 
-#include <memory>
+#include <optional>
 
 #include "gfx/AnimatedSequence.h"
-#include "gfx/FramesAhead.h"
 #include "gfx/ImageFrame.h"
 #include "screens/FadeInEvent.h"
 #include "screens/FadeOutEvent.h"
@@ -24,9 +23,8 @@
 class StarsIntroScreen : public GameContext {
 public:
     StarsIntroScreen();
-    explicit StarsIntroScreen(std::unique_ptr<FramesAhead> ahead);
-    // Starts decoding the star frames for a screen made later.
-    static std::unique_ptr<FramesAhead> framesAhead(const ThreadFactory& factory = startThread);
+    // The two star fields, then the title.
+    static ScreenFiles files();
 
     void start() override;
     GameContext* refresh(int elapsed) override;
@@ -35,9 +33,8 @@ public:
     FadeOutEvent _fadeOut;
     ImageFrame _title;
     ImageFrame _titleWhite;
-    std::unique_ptr<FramesAhead> _ahead;  // before the sequences: they take from it
-    AnimatedSequence _transition;
-    AnimatedSequence _permanent;
+    std::optional<AnimatedSequence> _transition;  // made by start
+    std::optional<AnimatedSequence> _permanent;   // made by start
 };
 
 #endif

@@ -22,6 +22,16 @@ constexpr Uint32 WHITE = 0xFFFFFF;
 
 TextIntroScreen::TextIntroScreen() : _current(_texts.end()), _fadeIn(0) {}
 
+ScreenFiles TextIntroScreen::files()
+{
+    return {{}, {{FONT_SHEET, false, 0}}};
+}
+
+ScreenFiles TextIntroScreen::successorFiles() const
+{
+    return GetReadyIntroScreen::files();
+}
+
 void TextIntroScreen::start()
 {
     _texts.push_back({0.5f, "KROMB", 4000});
@@ -31,7 +41,7 @@ void TextIntroScreen::start()
     _texts.push_back({0.4f, "A\nFERROWICK\nGAME", 4000});
     _current = _texts.begin();
     startItem();
-    _font.load(true, SHEET_INK);
+    _font.load(true, SHEET_INK, _preloaded != nullptr ? _preloaded->takePicture(FONT_SHEET, false, 0) : nullptr);
     // Ink first: the background only becomes black (0) afterwards.
     _font.replaceColor(SHEET_INK, INK);
     _font.replaceColor(SHEET_BACKGROUND, 0);

@@ -27,9 +27,12 @@ struct TextItem {
 class TextIntroScreen : public GameContext {
 public:
     TextIntroScreen();
+    // The font sheet.
+    static ScreenFiles files();
 
     void start() override;
     GameContext* refresh(int elapsed) override;
+    ScreenFiles successorFiles() const override;
     // Arms the fade-in, the white fade-out and the closing fade of _current.
     void startItem();
 

@@ -148,11 +148,14 @@ void readAndCompare(const unsigned char* data, std::size_t size)
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     // One scratch for every input, as a decoding thread keeps it from file to file.
     static PngScratch scratch;
-    SDL_Surface* fast = readPlainRgbPng(path.c_str(), scratch);
-    SDL_Surface* full = readPng(path.c_str(), scratch);
+    const SurfacePtr decoded = readPlainRgbPng(path.c_str(), scratch);
+    const SurfacePtr fullyDecoded = readPng(path.c_str(), scratch);
+    SDL_Surface* fast = decoded.get();
+    SDL_Surface* full = fullyDecoded.get();
     if (fast == nullptr && full == nullptr)
         return;
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    const SurfacePtr loadedByLoader(IMG_Load(path.c_str()));
+    SDL_Surface* loaded = loadedByLoader.get();
     if (fast != nullptr) {
         const SDL_PixelFormat* format = fast->format;
         if (format->BitsPerPixel != 32 || format->Rmask != 0xFF0000 || format->Gmask != 0xFF00 || format->Bmask != 0xFF
@@ -171,9 +174,6 @@ void readAndCompare(const unsigned char* data, std::size_t size)
     } else if (loaded != nullptr && !sameSurface(full, loaded)) {
         fail("the full reader makes another surface than the loader");
     }
-    SDL_FreeSurface(loaded);
-    SDL_FreeSurface(full);
-    SDL_FreeSurface(fast);
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "gfx/FramesAhead.h"
+#include "gfx/FramesFreedAsShown.h"
 #include "gfx/ImageFixtures.h"
+#include "gfx/Preloader.h"
 #include "support/CaseName.h"
 #include "support/RaisedCause.h"
 #include "support/StuckFifo.h"
@@ -27,7 +28,7 @@ std::string threeFrames(const TempDir& dir)
 
 Uint32 frameColour(const AnimatedSequence& sequence, int index)
 {
-    return fixtures::rgbAt(sequence._frames[index].data(), 0, 0);
+    return fixtures::rgbAt(sequence._frames->frame(index), 0, 0);
 }
 
 TEST(AnimatedSequence, LoadsEveryFileInNameOrder)
@@ -58,8 +59,8 @@ TEST(AnimatedSequence, ColourKeyedFramesMakeMagentaTransparent)
     fixtures::writePng(path + "/0.png", 2, 1, {0xFF00FF, 0x336699});
     AnimatedSequence sequence(path.c_str(), 100, AnimatedSequence::COLOR_KEYED);
     EXPECT_TRUE(sequence._colorKeyed);
-    EXPECT_EQ(pixelAt(sequence._frames[0].data(), 0, 0), 0u);
-    EXPECT_EQ(pixelAt(sequence._frames[0].data(), 1, 0), 0xFF336699u);
+    EXPECT_EQ(pixelAt(sequence._frames->frame(0), 0, 0), 0u);
+    EXPECT_EQ(pixelAt(sequence._frames->frame(0), 1, 0), 0xFF336699u);
 }
 
 TEST(AnimatedSequence, TracesCarryTheDirectoryName)
@@ -181,9 +182,9 @@ TEST(AnimatedSequence, DrawsTheCurrentFrameWithItsOpacity)
     sequence._alpha = 0x180;  // only the low byte counts
     sequence.draw(target);
     EXPECT_EQ(pixelAt(target, 3, 4) & 0xFFFFFF,
-              fixtures::layerBlend(0x202020, 0x00BB00, 0x80, sequence._frames[1].data()));
+              fixtures::layerBlend(0x202020, 0x00BB00, 0x80, sequence._frames->frame(1)));
     EXPECT_EQ(pixelAt(target, 6, 5) & 0xFFFFFF,
-              fixtures::layerBlend(0x202020, 0x00BB00, 0x80, sequence._frames[1].data()));
+              fixtures::layerBlend(0x202020, 0x00BB00, 0x80, sequence._frames->frame(1)));
     EXPECT_EQ(pixelAt(target, 7, 5) & 0xFFFFFF, 0x202020u);
     EXPECT_EQ(pixelAt(target, 3, 6) & 0xFFFFFF, 0x202020u);
 }
@@ -220,17 +221,18 @@ TEST(AnimatedSequenceDeath, BrokenInvariantsAreAssertions)
 
 }  // namespace
 
-// The two memory-saving flags and frames decoded ahead change nothing that
+// The ways of keeping frames, and frames decoded ahead, change nothing that
 // is drawn: every tick of every case draws what a plain sequence draws.
 namespace {
 
-struct Representation {
+struct Keeping {
     const char* name;
     unsigned flags;
+    FrameKeeping keeping;
     bool ahead;
 };
 
-class AnimatedSequenceRepresentation : public testing::TestWithParam<Representation> {};
+class AnimatedSequenceKeeping : public testing::TestWithParam<Keeping> {};
 
 std::string fourFrames(const TempDir& dir)
 {
@@ -244,17 +246,25 @@ std::string fourFrames(const TempDir& dir)
     return path;
 }
 
-TEST_P(AnimatedSequenceRepresentation, DrawsWhatAPlainSequenceDraws)
+// Frames planned and decoded ahead, as the shell has them for a screen.
+void planAhead(Preloader& preloader, const std::string& path, FrameKeeping keeping)
 {
-    const Representation& representation = GetParam();
+    ScreenFiles files;
+    files.sequences.push_back({path.c_str(), false, keeping});
+    preloader.plan(files);
+    preloader.startWorker();
+}
+
+TEST_P(AnimatedSequenceKeeping, DrawsWhatAPlainSequenceDraws)
+{
+    const Keeping& c = GetParam();
     TempDir dir;
     const std::string path = fourFrames(dir);
-    const unsigned loop = representation.flags & AnimatedSequence::LOOP;
-    AnimatedSequence plain(path.c_str(), 100, loop);
-    std::unique_ptr<FramesAhead> ahead;
-    if (representation.ahead)
-        ahead.reset(new FramesAhead({{path.c_str(), representation.flags}}));
-    AnimatedSequence sequence(path.c_str(), 100, representation.flags, ahead.get());
+    AnimatedSequence plain(path.c_str(), 100, c.flags);
+    Preloader preloader;
+    if (c.ahead)
+        planAhead(preloader, path, c.keeping);
+    AnimatedSequence sequence(path.c_str(), 100, c.flags, c.keeping, &preloader);
     SurfaceHolder want(fixtures::windowLikeSurface(8, 5));
     SurfaceHolder got(fixtures::windowLikeSurface(8, 5));
     for (int tick = 1; tick <= 20; ++tick) {
@@ -266,56 +276,82 @@ TEST_P(AnimatedSequenceRepresentation, DrawsWhatAPlainSequenceDraws)
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 8; ++x)
                 ASSERT_EQ(pixelAt(got, x, y), pixelAt(want, x, y)) << "tick " << tick << " at " << x << "," << y;
-        if ((representation.flags & AnimatedSequence::FREE_SHOWN) != 0) {
-            for (int k = 0; k < sequence._index; ++k)
-                EXPECT_EQ(sequence._frames[k].data(), nullptr) << "frame " << k << " shown, tick " << tick;
+        if (c.keeping == FrameKeeping::freedAsShown) {
+            const auto& store = dynamic_cast<FramesFreedAsShown&>(*sequence._frames);
+            int held = 0;
+            for (int k = 0; k < 4; ++k) {
+                if (k < sequence._index) {
+                    EXPECT_EQ(store._frames[k].data(), nullptr) << "frame " << k << " shown, tick " << tick;
+                }
+                held += store._frames[k].data() != nullptr;
+            }
+            if (c.ahead) {
+                EXPECT_LE(held, static_cast<int>(Preloader::HELD_AHEAD)) << "tick " << tick;
+            }
         }
     }
     EXPECT_EQ(sequence._rect.w, 6);
     EXPECT_EQ(sequence._rect.h, 3);
-    if ((representation.flags & AnimatedSequence::CHANGES_ONLY) != 0) {
-        for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(sequence._frames[k].data(), nullptr) << "frame " << k << " kept as changes";
-    }
+    EXPECT_TRUE(preloader.planDecoded()) << "what was decoded ahead was taken";
 }
 
-const Representation kRepresentations[] = {
-    {"once_freeing_shown", AnimatedSequence::FREE_SHOWN, false},
-    {"once_freeing_shown_ahead", AnimatedSequence::FREE_SHOWN, true},
-    {"once_ahead", 0, true},
-    {"loop_of_changes", AnimatedSequence::LOOP | AnimatedSequence::CHANGES_ONLY, false},
-    {"loop_of_changes_ahead", AnimatedSequence::LOOP | AnimatedSequence::CHANGES_ONLY, true},
-    {"loop_ahead", AnimatedSequence::LOOP, true},
+const Keeping kKeepings[] = {
+    {"freed_as_shown", 0, FrameKeeping::freedAsShown, false},
+    {"freed_as_shown_ahead", 0, FrameKeeping::freedAsShown, true},
+    {"held_ahead", 0, FrameKeeping::held, true},
+    {"loop_of_changes", AnimatedSequence::LOOP, FrameKeeping::changes, false},
+    {"loop_of_changes_ahead", AnimatedSequence::LOOP, FrameKeeping::changes, true},
+    {"loop_held_ahead", AnimatedSequence::LOOP, FrameKeeping::held, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Flags, AnimatedSequenceRepresentation, testing::ValuesIn(kRepresentations), CaseName());
+INSTANTIATE_TEST_SUITE_P(Kinds, AnimatedSequenceKeeping, testing::ValuesIn(kKeepings), CaseName());
 
-TEST(AnimatedSequence, FramesOfOtherSizesStayFullFramesInALoopOfChanges)
+// A frame of another size is drawn at the sequence's place like any other,
+// over what the frame before left, and the loop goes on past it.
+TEST(AnimatedSequence, FramesOfOtherSizesAreDrawnInALoopOfChanges)
 {
     TempDir dir;
     const std::string path = dir.make_dir("sizes");
     fixtures::writeSolidPng(path + "/a.png", 4, 2, 0xAA0000);
     fixtures::writeSolidPng(path + "/b.png", 2, 2, 0x00BB00);
-    AnimatedSequence sequence(path.c_str(), 100, AnimatedSequence::LOOP | AnimatedSequence::CHANGES_ONLY);
-    EXPECT_EQ(frameColour(sequence, 0), 0xAA0000u);
-    EXPECT_EQ(frameColour(sequence, 1), 0x00BB00u);
+    fixtures::writeSolidPng(path + "/c.png", 4, 2, 0x0000CC);
+    AnimatedSequence sequence(path.c_str(), 100, AnimatedSequence::LOOP, FrameKeeping::changes);
+    SurfaceHolder target(fixtures::windowLikeSurface(4, 2));
+    const std::vector<std::vector<Uint32>> shown = {
+        {0xAA0000, 0xAA0000}, {0x00BB00, 0xAA0000}, {0x0000CC, 0x0000CC}, {0xAA0000, 0xAA0000}, {0x00BB00, 0xAA0000}};
+    for (size_t k = 0; k < shown.size(); ++k) {
+        sequence._index = static_cast<int>(k % 3);
+        sequence.draw(target);
+        EXPECT_EQ(fixtures::rgbAt(target, 1, 1), shown[k][0]) << "step " << k;
+        EXPECT_EQ(fixtures::rgbAt(target, 3, 1), shown[k][1]) << "step " << k;
+    }
 }
 
 // An unreadable frame decoded ahead is reported as a sequence loading it
 // here reports it: at construction, the first such frame in play order.
 TEST(AnimatedSequence, UnreadableFrameAheadIsReportedAtConstruction)
 {
-    for (unsigned flags : {AnimatedSequence::FREE_SHOWN, AnimatedSequence::LOOP | AnimatedSequence::CHANGES_ONLY}) {
+    for (FrameKeeping keeping : {FrameKeeping::held, FrameKeeping::freedAsShown, FrameKeeping::changes}) {
         TempDir dir;
         const std::string path = fourFrames(dir);
         fixtures::writeTextFile(path + "/1.png", "text");
         fixtures::writeTextFile(path + "/3.png", "text");
-        FramesAhead ahead({{path.c_str(), flags}});
-        while (!ahead.finished())
-            SDL_Delay(1);
-        EXPECT_CAUSE(AnimatedSequence sequence(path.c_str(), 100, flags, &ahead),
+        Preloader preloader;
+        planAhead(preloader, path, keeping);
+        const unsigned flags = keeping == FrameKeeping::changes ? AnimatedSequence::LOOP : 0;
+        EXPECT_CAUSE(AnimatedSequence sequence(path.c_str(), 100, flags, keeping, &preloader),
                      "(ImageFrame)::load: ", "cannot load \"" + path + "/1.png\"");
     }
+}
+
+TEST(AnimatedSequenceDeath, LoopsDoNotFreeTheirFramesAsShown)
+{
+    TempDir dir;
+    const std::string path = threeFrames(dir);
+    EXPECT_EXIT({ AnimatedSequence sequence(path.c_str(), 100, AnimatedSequence::LOOP, FrameKeeping::freedAsShown); },
+                testing::ExitedWithCode(1),
+                "src/gfx/AnimatedSequence.cpp:[0-9]+: failed assertion `!_loop \\|\\| keeping != "
+                "FrameKeeping::freedAsShown`");
 }
 
 }  // namespace

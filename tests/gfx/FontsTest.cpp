@@ -77,7 +77,7 @@ TEST_F(FontsTest, OpaqueGlyphsKeepTheSheetsWordsExactly)
     font.load(true, 0);
     EXPECT_TRUE(font._opaque);
     ASSERT_EQ(font._glyphs.size(), 40u);
-    SDL_Surface* question = font._glyphs.at('?');
+    SDL_Surface* question = font._glyphs.at('?').get();
     EXPECT_EQ(question->w, 32);
     EXPECT_EQ(question->format->Amask, 0u);
     for (int y = 0; y < 32; ++y)
@@ -91,7 +91,7 @@ TEST_F(FontsTest, TextScreenColoursReplaceWholeWords)
     writeSheet(10, 4);
     Fonts font;
     loadScreenFont(font);
-    SDL_Surface* a = font._glyphs.at('A');
+    SDL_Surface* a = font._glyphs.at('A').get();
     EXPECT_EQ(pixelAt(a, 16, 16), 0x440000u);
     EXPECT_EQ(pixelAt(a, 0, 0), 0x440000u);  // the tag of cell 0
     EXPECT_EQ(pixelAt(a, 1, 0), 0u);
@@ -102,7 +102,7 @@ TEST_F(FontsTest, AlphaGlyphsMaskTheColoursOpaque)
     writeSheet(10, 4);
     Fonts font;
     font.load(false, 0xFF00FF);
-    SDL_Surface* b = font._glyphs.at('B');
+    SDL_Surface* b = font._glyphs.at('B').get();
     EXPECT_EQ(b->format->Amask, 0xFF000000u);
     EXPECT_EQ(pixelAt(b, 16, 16), 0xFF000000u);
     EXPECT_EQ(pixelAt(b, 0, 0), 0u);
@@ -118,15 +118,15 @@ TEST_F(FontsTest, SilhouettesAreWhiteOnBlackAndKeepTargetGlyphs)
     Fonts font;
     loadScreenFont(font);
     Fonts white;
-    white._glyphs['A'] = fixtures::windowLikeSurface(32, 32);  // already there: kept
-    SDL_Surface* own = white._glyphs['A'];
+    white._glyphs['A'] = SurfacePtr(fixtures::windowLikeSurface(32, 32));  // already there: kept
+    SDL_Surface* own = white._glyphs['A'].get();
     font.makeSilhouette(white, 0xFFFFFF);
     ASSERT_EQ(white._glyphs.size(), 40u);
-    EXPECT_EQ(white._glyphs.at('A'), own);
-    SDL_Surface* c = white._glyphs.at('C');
+    EXPECT_EQ(white._glyphs.at('A').get(), own);
+    SDL_Surface* c = white._glyphs.at('C').get();
     EXPECT_EQ(pixelAt(c, 16, 16), 0xFFFFFFFFu);
     EXPECT_EQ(pixelAt(c, 30, 30), 0u);
-    EXPECT_EQ(pixelAt(font._glyphs.at('C'), 16, 16), 0x440000u);
+    EXPECT_EQ(pixelAt(font._glyphs.at('C').get(), 16, 16), 0x440000u);
 }
 
 TEST_F(FontsTest, SheetsWithFewerOrMoreCells)
@@ -142,7 +142,7 @@ TEST_F(FontsTest, SheetsWithFewerOrMoreCells)
     Fonts large;
     large.load(true, 0);
     EXPECT_EQ(large._glyphs.size(), 40u);
-    EXPECT_EQ(pixelAt(large._glyphs.at('.'), cellOf('.') % 32, cellOf('.') / 32), 0u);
+    EXPECT_EQ(pixelAt(large._glyphs.at('.').get(), cellOf('.') % 32, cellOf('.') / 32), 0u);
 }
 
 TEST_F(FontsTest, ExistingGlyphsAreNeverReplaced)
@@ -153,8 +153,8 @@ TEST_F(FontsTest, ExistingGlyphsAreNeverReplaced)
     writeSheet(10, 4, 0, 0, 1);  // every cell now carries the next cell's tag
     font.load(true, 0);
     EXPECT_EQ(font._glyphs.size(), 40u);
-    EXPECT_EQ(pixelAt(font._glyphs.at('A'), 0, 0), 0u);
-    EXPECT_EQ(pixelAt(font._glyphs.at('A'), 1, 0), 0xFF00FFu);
+    EXPECT_EQ(pixelAt(font._glyphs.at('A').get(), 0, 0), 0u);
+    EXPECT_EQ(pixelAt(font._glyphs.at('A').get(), 1, 0), 0xFF00FFu);
 }
 
 TEST_F(FontsTest, MissingSheetRaisesAndLeavesTheFontEmpty)

@@ -1,7 +1,8 @@
 // FrameChanges: after moving on to any frame, forward or wrapping, skipping
 // frames or not, the working surface holds exactly that frame's pixel words.
 // Frames are built in code with changes of every shape: none, one word, runs
-// at the row ends, runs with short unchanged gaps, every word.
+// at the row ends, runs with short unchanged gaps, every word; frames that do
+// not fit the first are kept whole among them.
 #include "gfx/FrameChanges.h"
 
 #include <gtest/gtest.h>
@@ -22,20 +23,22 @@ constexpr int H = 4;
 
 using Change = void (*)(SDL_Surface*, int frame);
 
-SDL_Surface* frameOf(int k, Change change)
+SurfacePtr frameOf(int k, Change change)
 {
-    SDL_Surface* frame = createSurface(W, H, true);
+    SurfacePtr frame = createSurface(W, H, true);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            setPixel(frame, x, y, 0xFF000000u | static_cast<Uint32>(y * W + x));
-    change(frame, k);
+            setPixel(frame.get(), x, y, 0xFF000000u | static_cast<Uint32>(y * W + x));
+    change(frame.get(), k);
     return frame;
 }
 
 bool samePixels(SDL_Surface* a, SDL_Surface* b)
 {
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
+    if (a->w != b->w || a->h != b->h)
+        return false;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
             if (pixelAt(a, x, y) != pixelAt(b, x, y))
                 return false;
     return true;
@@ -54,7 +57,7 @@ TEST_P(FrameChangesLoop, EveryFrameExactlyInAnyOrderOfShowing)
     const Loop& loop = GetParam();
     FrameChanges changes(frameOf(0, loop.change));
     for (int k = 1; k < loop.frames; ++k)
-        ASSERT_TRUE(changes.append(frameOf(k, loop.change)));
+        changes.append(frameOf(k, loop.change));
     changes.finish();
     ASSERT_EQ(changes.count(), loop.frames);
     // Forward one by one twice round, then in steps that skip and wrap.
@@ -63,11 +66,8 @@ TEST_P(FrameChangesLoop, EveryFrameExactlyInAnyOrderOfShowing)
         order.push_back(k % loop.frames);
     for (int k : {2, 1, 0, loop.frames - 1, 1})
         order.push_back(k % loop.frames);
-    for (int k : order) {
-        SDL_Surface* expected = frameOf(k, loop.change);
-        EXPECT_TRUE(samePixels(changes.show(k), expected)) << "frame " << k;
-        SDL_FreeSurface(expected);
-    }
+    for (int k : order)
+        EXPECT_TRUE(samePixels(changes.frame(k), frameOf(k, loop.change).get())) << "frame " << k;
 }
 
 const Loop kLoops[] = {
@@ -99,16 +99,37 @@ const Loop kLoops[] = {
 
 INSTANTIATE_TEST_SUITE_P(Loops, FrameChangesLoop, testing::ValuesIn(kLoops), CaseName());
 
-TEST(FrameChanges, TakesOnlyFramesThatFitTheFirst)
+// Frames of another size, or without the first's alpha channel, are kept
+// whole and shown as they are; the frames around them still come out exact,
+// whichever way the loop is walked.
+TEST(FrameChanges, FramesThatDoNotFitTheFirstAreKeptWhole)
 {
-    FrameChanges changes(createSurface(W, H, true));
-    SDL_Surface* larger = createSurface(W + 1, H, true);
-    SDL_Surface* withoutAlpha = createSurface(W, H, false);
-    EXPECT_FALSE(changes.append(larger));
-    EXPECT_FALSE(changes.append(withoutAlpha));
-    SDL_FreeSurface(larger);
-    SDL_FreeSurface(withoutAlpha);
-    EXPECT_TRUE(changes.append(createSurface(W, H, true)));
+    const Change light = [](SDL_Surface* f, int k) { setPixel(f, k, 1, 0xFFFFFFFFu); };
+    auto larger = [] {
+        SurfacePtr frame = createSurface(W + 1, H, true);
+        SDL_FillRect(frame.get(), nullptr, 0xFF102030);
+        return frame;
+    };
+    auto withoutAlpha = [] {
+        SurfacePtr frame = createSurface(W, H, false);
+        SDL_FillRect(frame.get(), nullptr, 0x405060);
+        return frame;
+    };
+    std::vector<SurfacePtr> expected;
+    expected.push_back(frameOf(0, light));
+    expected.push_back(larger());
+    expected.push_back(frameOf(2, light));
+    expected.push_back(withoutAlpha());
+    expected.push_back(frameOf(4, light));
+    FrameChanges changes(frameOf(0, light));
+    changes.append(larger());
+    changes.append(frameOf(2, light));
+    changes.append(withoutAlpha());
+    changes.append(frameOf(4, light));
+    changes.finish();
+    ASSERT_EQ(changes.count(), 5);
+    for (int k : {0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 3, 0, 2, 4, 1})
+        EXPECT_TRUE(samePixels(changes.frame(k), expected[static_cast<size_t>(k)].get())) << "frame " << k;
 }
 
 }  // namespace

@@ -1,18 +1,17 @@
-// FrameDecoding and FramesAhead when the system refuses threads: a factory
-// that starts k threads and then throws as std::thread does. The work is done
-// by the threads that started, or by the calling thread when none did, and
-// every started thread is joined (a joinable thread left behind would end
-// the process).
+// FrameDecoding when the system refuses threads: a factory that starts k
+// threads and then throws as std::thread does. The work is done by the
+// threads that started, or by the calling thread when none did, and every
+// started thread is joined (a joinable thread left behind would end the
+// process).
 #include "gfx/FrameDecoding.h"
 
 #include <gtest/gtest.h>
 
 #include <system_error>
 
-#include "gfx/AnimatedSequence.h"
-#include "gfx/FramesAhead.h"
 #include "gfx/ImageFixtures.h"
 #include "support/CaseName.h"
+#include "support/ThreadFactories.h"
 
 namespace {
 
@@ -36,20 +35,6 @@ std::vector<MyString> writeFrames(const TempDir& dir)
     return files;
 }
 
-struct FailingFactory {
-    size_t allowed;
-    size_t started = 0;
-    ThreadFactory factory()
-    {
-        return [this](std::function<void()> work) {
-            if (started == allowed)
-                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-            ++started;
-            return std::thread(std::move(work));
-        };
-    }
-};
-
 struct RefusedThreads {
     const char* name;
     size_t allowed;
@@ -62,30 +47,12 @@ TEST_P(ThreadsRefused, EveryFrameIsStillDecodedInOrder)
     TempDir dir;
     const std::vector<MyString> files = writeFrames(dir);
     FailingFactory failing{GetParam().allowed};
-    std::vector<SDL_Surface*> surfaces = decodeFrameFiles(files, false, 0, failing.factory());
+    const std::vector<SurfacePtr> surfaces = decodeFrameFiles(files, false, 0, failing.factory());
     ASSERT_EQ(surfaces.size(), files.size());
     for (int k = 0; k < FRAMES; ++k) {
         ASSERT_NE(surfaces[static_cast<size_t>(k)], nullptr) << "frame " << k;
-        EXPECT_EQ(fixtures::rgbAt(surfaces[static_cast<size_t>(k)], 2, 1), frameColour(k)) << "frame " << k;
-        SDL_FreeSurface(surfaces[static_cast<size_t>(k)]);
+        EXPECT_EQ(fixtures::rgbAt(surfaces[static_cast<size_t>(k)].get(), 2, 1), frameColour(k)) << "frame " << k;
     }
-}
-
-TEST_P(ThreadsRefused, FramesAheadAreTakenAll)
-{
-    TempDir dir;
-    writeFrames(dir);
-    FailingFactory failing{GetParam().allowed};
-    const MyString directory = dir.file("frames").c_str();
-    FramesAhead ahead({{directory, 0}}, {}, failing.factory());
-    EXPECT_EQ(ahead.hasWorker(), GetParam().allowed > 0);
-    for (int k = 0; k < FRAMES; ++k) {
-        SDL_Surface* surface = ahead.takeFrame(0, static_cast<size_t>(k));
-        ASSERT_NE(surface, nullptr) << "frame " << k;
-        EXPECT_EQ(fixtures::rgbAt(surface, 0, 0), frameColour(k)) << "frame " << k;
-        SDL_FreeSurface(surface);
-    }
-    EXPECT_TRUE(ahead.complete(0));
 }
 
 const RefusedThreads kRefused[] = {
@@ -103,35 +70,9 @@ TEST(FrameDecoding, UnreadableFilesGiveNull)
     fixtures::writeTextFile(dir.file("frames/text.png"), "not a picture");
     files.insert(files.begin() + 2, dir.file("frames/text.png").c_str());
     files.push_back(dir.file("frames/missing.png").c_str());
-    std::vector<SDL_Surface*> surfaces = decodeFrameFiles(files, false, 0);
+    const std::vector<SurfacePtr> surfaces = decodeFrameFiles(files, false, 0);
     EXPECT_EQ(surfaces[2], nullptr);
     EXPECT_EQ(surfaces.back(), nullptr);
-    for (SDL_Surface* surface : surfaces)
-        SDL_FreeSurface(surface);
-}
-
-TEST(FramesAhead, StopsAndJoinsWhenDroppedWithFramesUntaken)
-{
-    TempDir dir;
-    writeFrames(dir);
-    const MyString directory = dir.file("frames").c_str();
-    for (int round = 0; round < 20; ++round) {
-        FramesAhead ahead({{directory, 0}, {directory, AnimatedSequence::LOOP | AnimatedSequence::CHANGES_ONLY}});
-        if (round % 2 == 1)
-            SDL_FreeSurface(ahead.takeFrame(0, 0));
-    }
-}
-
-TEST(FramesAhead, PlansMatchOnlyTheSameDirectoryFlagsAndFiles)
-{
-    TempDir dir;
-    const std::vector<MyString> files = writeFrames(dir);
-    const MyString directory = dir.file("frames").c_str();
-    FramesAhead ahead({{directory, 0}, {dir.file("missing").c_str(), 0}});
-    EXPECT_EQ(ahead.find(directory, 0, files), 0);
-    EXPECT_EQ(ahead.find(directory, 2, files), -1);
-    EXPECT_EQ(ahead.find(directory, 0, std::vector<MyString>(files.begin(), files.end() - 1)), -1);
-    EXPECT_EQ(ahead.find(dir.file("missing").c_str(), 0, {}), -1);
 }
 
 }  // namespace

@@ -13,12 +13,24 @@
 #include <string>
 #include <vector>
 
+#include "gfx/FrameDecoding.h"
 #include "gfx/PixelAccess.h"
 #include "gfx/PngWriter.h"
+#include "gfx/SurfacePtr.h"
 #include "support/TempDir.h"
 #include "sys/core/Abortable.h"
 
 namespace fixtures {
+
+// The process-wide settings of frame decoding, made before the first test as
+// the program makes them at its start: the suites that include this decode
+// frames on several threads. (Only these suites: the others would load the
+// image libraries for nothing, once per test process.)
+class FrameDecodingSetUp : public testing::Environment {
+public:
+    void SetUp() override { prepareFrameDecoding(); }
+};
+inline testing::Environment* const kFrameDecodingSetUp = testing::AddGlobalTestEnvironment(new FrameDecodingSetUp);
 
 // Makes path the working directory for the object's lifetime: the program
 // reads its data relative to it.
@@ -74,6 +86,7 @@ inline SDL_Surface* windowLikeSurface(int width, int height)
 // Frees a surface when the test ends.
 struct SurfaceHolder {
     explicit SurfaceHolder(SDL_Surface* s) : surface(s) {}
+    explicit SurfaceHolder(SurfacePtr s) : surface(s.release()) {}
     ~SurfaceHolder() { SDL_FreeSurface(surface); }
     SurfaceHolder(const SurfaceHolder&) = delete;
     SurfaceHolder& operator=(const SurfaceHolder&) = delete;

@@ -73,7 +73,7 @@ TEST(ImageFrame, VectorOfEmptyFramesGrowsAndLoadsInPlace)
 
 TEST(ImageFrame, BlitAtClipsAtTheEdges)
 {
-    ImageFrame frame(fixtures::windowLikeSurface(4, 4));
+    ImageFrame frame(SurfacePtr(fixtures::windowLikeSurface(4, 4)));
     SDL_FillRect(frame.data(), nullptr, 0x00FF00);
     SurfaceHolder target(fixtures::windowLikeSurface(6, 6));
     SDL_FillRect(target, nullptr, 0);
@@ -85,11 +85,9 @@ TEST(ImageFrame, BlitAtClipsAtTheEdges)
 
 TEST(ImageFrame, SetDataReplacesAndSelfAssignmentIsHarmless)
 {
-    ImageFrame frame(fixtures::windowLikeSurface(1, 1));
+    ImageFrame frame(SurfacePtr(fixtures::windowLikeSurface(1, 1)));
     SDL_Surface* other = fixtures::windowLikeSurface(2, 2);
-    frame.setData(other);  // the first surface is freed (the sanitizer build sees a leak otherwise)
-    EXPECT_EQ(frame.data(), other);
-    frame.setData(other);
+    frame.setData(SurfacePtr(other));  // the first surface is freed (the sanitizer build sees a leak otherwise)
     EXPECT_EQ(frame.data(), other);
     ImageFrame empty;
     ImageFrame& alias = empty;
@@ -101,13 +99,13 @@ TEST(ImageFrameDeath, FramesWithSurfacesAreNotCopied)
 {
     EXPECT_EXIT(
         {
-            ImageFrame full(fixtures::windowLikeSurface(1, 1));
+            ImageFrame full(SurfacePtr(fixtures::windowLikeSurface(1, 1)));
             ImageFrame copy(full);
         },
         testing::ExitedWithCode(1), "src/gfx/ImageFrame.cpp:[0-9]+: failed assertion `other.data\\(\\) == 0`");
     EXPECT_EXIT(
         {
-            ImageFrame full(fixtures::windowLikeSurface(1, 1));
+            ImageFrame full(SurfacePtr(fixtures::windowLikeSurface(1, 1)));
             ImageFrame empty;
             full = empty;
         },

@@ -17,7 +17,7 @@ using fixtures::SurfaceHolder;
 // bytes are the test's own).
 SDL_Surface* row(bool withAlpha, std::initializer_list<Uint32> words)
 {
-    SDL_Surface* surface = createSurface(static_cast<int>(words.size()), 1, withAlpha);
+    SDL_Surface* surface = createSurface(static_cast<int>(words.size()), 1, withAlpha).release();
     int x = 0;
     for (Uint32 word : words)
         setPixel(surface, x++, 0, word);
@@ -67,10 +67,10 @@ TEST(ImageUtil, KeyToAlphaNeedsFourBytesPerPixel)
         "src/gfx/ImageUtil.cpp:[0-9]+: failed assertion `image->format->BytesPerPixel == 4`");
 }
 
-TEST(ImageUtil, CopyKeyToAlphaKeepsTheSourceOnRequest)
+TEST(ImageUtil, CopyKeyToAlphaLeavesTheSourceAlone)
 {
     SurfaceHolder source(row(false, {0xFF00FF, 0x00FF00, 0xFF00FF, 0x000001}));
-    SurfaceHolder copy(copyKeyToAlpha(source, 0xFF00FF, true));
+    SurfaceHolder copy(copyKeyToAlpha(source, 0xFF00FF));
     EXPECT_EQ(copy->format->Amask, 0xFF000000u);
     EXPECT_EQ(words(copy), (std::vector<Uint32>{0, 0xFF00FF00, 0, 0xFF000001}));
     EXPECT_EQ(words(source), (std::vector<Uint32>{0xFF00FF, 0x00FF00, 0xFF00FF, 0x000001}));
@@ -156,7 +156,7 @@ TEST_P(ImageUtilSources, RewritesMatchTheBlitMadeCopy)
     }
     SurfaceHolder keyedReference(copySurface(source, true));
     keyToAlpha(keyedReference, key);
-    SurfaceHolder keyed(copyKeyToAlpha(source, key, true));
+    SurfaceHolder keyed(copyKeyToAlpha(source, key));
     EXPECT_EQ(words(keyed), words(keyedReference)) << "copyKeyToAlpha";
 }
 

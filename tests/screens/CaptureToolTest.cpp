@@ -95,6 +95,29 @@ TEST_F(CaptureTool, WithoutTicksPlaysTheIntroThroughOnce)
     EXPECT_EQ(fixtures::rgbAt(last, 10, 30), fixtures::PERMANENT_COLOURS[0]);
 }
 
+// A looping frame of another size is drawn at the top left, where every frame
+// is drawn, over what the frame before left; the loop goes on after it, and
+// the run ends as it does with frames that all fit.
+TEST_F(CaptureTool, LoopFrameOfAnotherSizeIsDrawnAndTheLoopGoesOn)
+{
+    const Uint32 small = 0xABCDEF, third = 0x003000;
+    fixtures::writeSolidPng(_dir.file("images/intro/stars/permanent/p1.png"), 352, 240, small);
+    fixtures::writeSolidPng(_dir.file("images/intro/stars/permanent/p2.png"), 704, 480, third);
+    // The loop starts in tick 744: p0 in 744 and 745, p1 in 746 and 747, p2
+    // in 748 and 749, p0 again in 750.
+    const fixtures::Run run = fixtures::runIn(_dir.path(), TOOL + " --every 2 out", 30);
+    ASSERT_EQ(run.status, 0) << run.err;
+    fixtures::SurfaceHolder& misfit = *frame("tick-000746.png");
+    EXPECT_EQ(fixtures::rgbAt(misfit, 100, 100), small);
+    EXPECT_EQ(fixtures::rgbAt(misfit, 351, 239), small);
+    EXPECT_EQ(fixtures::rgbAt(misfit, 352, 100), fixtures::PERMANENT_COLOURS[0]);
+    EXPECT_EQ(fixtures::rgbAt(misfit, 500, 300), fixtures::PERMANENT_COLOURS[0]);
+    EXPECT_EQ(fixtures::rgbAt(misfit, 75, 30), fixtures::TITLE_COLOUR);
+    EXPECT_EQ(fixtures::rgbAt(*frame("tick-000748.png"), 100, 100), third);
+    EXPECT_EQ(fixtures::rgbAt(*frame("tick-000750.png"), 100, 100), fixtures::PERMANENT_COLOURS[0]);
+    EXPECT_EQ(listing(_dir.file("out")).back(), "tick-000750.png") << "the run ends after one pass of the loop";
+}
+
 TEST_F(CaptureTool, BadArgumentsGetTheUsage)
 {
     for (const char* arguments : {"", "out extra", "--ticks", "--ticks 0 out", "--ticks 1,,2 out", "--ticks 1,x out",

@@ -41,11 +41,11 @@ TEST(GeneratedData, IntroPlaysThroughToTheLoopingStars)
     run.tick();
     auto* stars = dynamic_cast<StarsIntroScreen*>(run.program._context);
     ASSERT_NE(stars, nullptr) << "tick " << run.ticks;
-    const int transitionTicks = 2 * stars->_transition._count + 1;
-    run.tickTo(run.ticks + 6 + transitionTicks + 2 * stars->_permanent._count * 3);
+    const int transitionTicks = 2 * stars->_transition->_count + 1;
+    run.tickTo(run.ticks + 6 + transitionTicks + 2 * stars->_permanent->_count * 3);
     EXPECT_EQ(run.program._context, stars);
-    EXPECT_TRUE(stars->_transition._finished);
-    EXPECT_FALSE(stars->_permanent._finished);
+    EXPECT_TRUE(stars->_transition->_finished);
+    EXPECT_FALSE(stars->_permanent->_finished);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(GetReadyIntroScreenTest, EachItemFollowsItsTimeline)
         const SDL_Rect rect = items[static_cast<size_t>(i)]->_rect;
         const int cx = rect.x + rect.w / 2, cy = rect.y + rect.h / 2;
         const Uint32 last = itemColour(i, n - 1);
-        const SDL_Surface* format = items[static_cast<size_t>(i)]->_frames[0].data();
+        const SDL_Surface* format = items[static_cast<size_t>(i)]->_frames->frame(0);
         for (int t = 1; t <= 60 + 4 * n; ++t) {
             const int tick = itemStart + t;
             GameContext* returned = screen.tick(50);

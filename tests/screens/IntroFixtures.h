@@ -109,33 +109,35 @@ inline std::string generatedDataSet()
     return path;
 }
 
-// The intro as the program plays it, in this process: window on the dummy
-// driver, the first screen started, then refresh ticks of the nominal 50 ms
-// driven back to back. Run in the data directory.
-class IntroRun {
-public:
-    IntroRun()
+// The multimedia layer's video part, started on the dummy driver for as
+// long as the object lives.
+struct DummyVideo {
+    DummyVideo()
     {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         EXPECT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        program.openWindow();
+    }
+    ~DummyVideo() { SDL_Quit(); }
+    DummyVideo(const DummyVideo&) = delete;
+    DummyVideo& operator=(const DummyVideo&) = delete;
+};
+
+// The intro as the program plays it, in this process: the program's start-up
+// without music, then refresh ticks of the nominal 50 ms driven back to back.
+// Run in the data directory.
+class IntroRun {
+public:
+    explicit IntroRun(MainClass::Decoding decoding = MainClass::Decoding::onWorker) : program(decoding)
+    {
+        program.startIntro(false);
         // The dummy driver paints a software mouse pointer into the window
         // surface; it is no part of the intro's picture.
         SDL_ShowCursor(SDL_DISABLE);
-        program.startFirstScreen();
     }
-    ~IntroRun()
-    {
-        delete program._context;
-        program._context = nullptr;
-        SDL_Quit();
-    }
-    IntroRun(const IntroRun&) = delete;
-    IntroRun& operator=(const IntroRun&) = delete;
 
     void tick()
     {
-        program.refresh(MainClass::REFRESH_PERIOD_MS);
+        program.tick(MainClass::REFRESH_PERIOD_MS);
         ++ticks;
     }
     void tickTo(int last)
@@ -145,6 +147,7 @@ public:
     }
     SDL_Surface* window() const { return program._screen; }
 
+    DummyVideo video;  // first: it outlives the program's surfaces
     MainClass program;
     int ticks = 0;
 };

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "gfx/FramesFreedAsShown.h"
+#include "gfx/Preloader.h"
 #include "screens/IntroFixtures.h"
 #include "support/RaisedCause.h"
 
@@ -71,17 +73,23 @@ TEST_F(StarsIntroScreenTest, TransitionOnceThenTheLoopUnderTheTitle)
         EXPECT_EQ(rgbAt(_window, 500, 300), stars[k]) << "tick " << tick;
         EXPECT_EQ(rgbAt(_window, 10, 30), stars[k]) << "under the title's black, tick " << tick;
         EXPECT_EQ(rgbAt(_window, 75, 30), TITLE_COLOUR) << "tick " << tick;
-        EXPECT_EQ(screen._transition._finished, tick >= 12) << "tick " << tick;
+        EXPECT_EQ(screen._transition->_finished, tick >= 12) << "tick " << tick;
     }
     for (int tick = 22; tick <= 400; ++tick)
         ASSERT_EQ(screen.tick(50), nullptr) << "tick " << tick;
     EXPECT_EQ(rgbAt(_window, 75, 30), TITLE_COLOUR);
 }
 
-void awaitAhead(FramesAhead& ahead)
+// The screen's files planned and decoding on a worker, as the shell has them
+// while the get-ready screen plays; decoded to the end when wanted.
+std::unique_ptr<Preloader> decodingAhead(bool finished)
 {
-    while (!ahead.finished())
+    std::unique_ptr<Preloader> preloader(new Preloader);
+    preloader->plan(StarsIntroScreen::files());
+    preloader->startWorker();
+    while (finished && !preloader->planDecoded())
         SDL_Delay(1);
+    return preloader;
 }
 
 // With the star frames decoded ahead (done before the switch, or still
@@ -90,15 +98,13 @@ void awaitAhead(FramesAhead& ahead)
 TEST_F(StarsIntroScreenTest, FramesDecodedAheadShowTheSameAtEveryTick)
 {
     for (bool finishedFirst : {true, false}) {
-        std::unique_ptr<FramesAhead> ahead = StarsIntroScreen::framesAhead();
-        if (finishedFirst)
-            awaitAhead(*ahead);
-        StarsIntroScreen taking(std::move(ahead));
+        std::unique_ptr<Preloader> ahead = decodingAhead(finishedFirst);
+        StarsIntroScreen taking;
         StarsIntroScreen loading;
         fixtures::SurfaceHolder window(fixtures::windowLikeSurface(704, 480));
         SDL_FillRect(window, nullptr, PREVIOUS);
         SDL_FillRect(_window, nullptr, PREVIOUS);
-        taking.attach(window);
+        taking.attach(window, ahead.get());
         loading.attach(_window);
         for (int tick = 1; tick <= 40; ++tick) {
             taking.tick(50);
@@ -108,22 +114,23 @@ TEST_F(StarsIntroScreenTest, FramesDecodedAheadShowTheSameAtEveryTick)
                       0)
                 << "tick " << tick << (finishedFirst ? ", decoded before" : ", still decoding");
         }
-        EXPECT_EQ(taking._transition._frames[0].data(), nullptr);
-        EXPECT_EQ(taking._transition._frames[1].data(), nullptr);
+        const auto& transition = dynamic_cast<FramesFreedAsShown&>(*taking._transition->_frames);
+        EXPECT_EQ(transition._frames[0].data(), nullptr);
+        EXPECT_EQ(transition._frames[1].data(), nullptr);
+        EXPECT_TRUE(ahead->planDecoded());
     }
 }
 
-// Once decoded ahead, nothing is read again: the screen made at the switch
+// Once decoded ahead, nothing is read again: the screen started at the switch
 // plays through with every picture file turned unreadable after decoding.
 TEST_F(StarsIntroScreenTest, FramesDecodedAheadAreNotReadAgain)
 {
-    std::unique_ptr<FramesAhead> ahead = StarsIntroScreen::framesAhead();
-    awaitAhead(*ahead);
+    std::unique_ptr<Preloader> ahead = decodingAhead(true);
     fixtures::writeTextFile("images/intro/title.png", "text");
     for (const char* frame : {"transition/t0", "transition/t1", "transition/t2", "permanent/p0", "permanent/p1"})
         fixtures::writeTextFile(std::string("images/intro/stars/") + frame + ".png", "text");
-    StarsIntroScreen screen(std::move(ahead));
-    screen.attach(_window);
+    StarsIntroScreen screen;
+    screen.attach(_window, ahead.get());
     for (int tick = 1; tick <= 40; ++tick)
         screen.tick(50);
     EXPECT_EQ(rgbAt(_window, 500, 300), PERMANENT_COLOURS[1]);
@@ -147,8 +154,11 @@ TEST(StarsIntroScreenErrors, ErrorsOfFramesDecodedAheadAsOfFramesLoadedHere)
              std::remove(dir.file("images/intro/stars/permanent/p1.png").c_str());
          },
          "(ImageFrame)::load: ", "cannot load \"images/intro/stars/transition/t1.png\""},
-        {"unreadable_loop_frame",
-         [](const TempDir& dir) { fixtures::writeTextFile(dir.file("images/intro/stars/permanent/p1.png"), "text"); },
+        {"unreadable_loop_frame_before_the_title",
+         [](const TempDir& dir) {
+             fixtures::writeTextFile(dir.file("images/intro/stars/permanent/p1.png"), "text");
+             fixtures::writeTextFile(dir.file("images/intro/title.png"), "text");
+         },
          "(ImageFrame)::load: ", "cannot load \"images/intro/stars/permanent/p1.png\""},
         {"missing_transition",
          [](const TempDir& dir) {
@@ -158,28 +168,23 @@ TEST(StarsIntroScreenErrors, ErrorsOfFramesDecodedAheadAsOfFramesLoadedHere)
          },
          "transition(AnimatedSequence)::AnimatedSequence: ",
          "\"images/intro/stars/transition\" is not a valid directory"},
+        {"unreadable_title",
+         [](const TempDir& dir) { fixtures::writeTextFile(dir.file("images/intro/title.png"), "text"); },
+         "(ImageFrame)::load: ", "cannot load \"images/intro/title.png\""},
     };
+    fixtures::SurfaceHolder window(fixtures::windowLikeSurface(704, 480));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         fixtures::writeDataSet(dir);
         c.damage(dir);
         fixtures::InDirectory inData(dir.path());
-        EXPECT_CAUSE(StarsIntroScreen screen, c.location, c.message);
-        std::unique_ptr<FramesAhead> ahead = StarsIntroScreen::framesAhead();
-        awaitAhead(*ahead);
-        EXPECT_CAUSE(StarsIntroScreen screen(std::move(ahead)), c.location, c.message);
+        StarsIntroScreen loading;
+        EXPECT_CAUSE(loading.attach(window), c.location, c.message);
+        std::unique_ptr<Preloader> ahead = decodingAhead(true);
+        StarsIntroScreen taking;
+        EXPECT_CAUSE(taking.attach(window, ahead.get()), c.location, c.message);
     }
-    // The title is reported when the screen starts, decoded ahead or not.
-    TempDir dir;
-    fixtures::writeDataSet(dir);
-    fixtures::writeTextFile(dir.file("images/intro/title.png"), "text");
-    fixtures::InDirectory inData(dir.path());
-    fixtures::SurfaceHolder window(fixtures::windowLikeSurface(704, 480));
-    std::unique_ptr<FramesAhead> ahead = StarsIntroScreen::framesAhead();
-    awaitAhead(*ahead);
-    StarsIntroScreen screen(std::move(ahead));
-    EXPECT_CAUSE(screen.attach(window), "(ImageFrame)::load: ", "cannot load \"images/intro/title.png\"");
 }
 
 TEST(StarsIntroScreenErrors, StarsAndTitleErrors)
@@ -191,7 +196,8 @@ TEST(StarsIntroScreenErrors, StarsAndTitleErrors)
         std::remove(dir.file("images/intro/stars/permanent/p0.png").c_str());
         std::remove(dir.file("images/intro/stars/permanent/p1.png").c_str());
         fixtures::InDirectory inData(dir.path());
-        EXPECT_CAUSE(StarsIntroScreen screen, "permanent(AnimatedSequence)::AnimatedSequence: ",
+        StarsIntroScreen screen;
+        EXPECT_CAUSE(screen.attach(window), "permanent(AnimatedSequence)::AnimatedSequence: ",
                      "no image files found in \"images/intro/stars/permanent\"");
     }
     {

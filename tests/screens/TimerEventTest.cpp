@@ -11,6 +11,7 @@
 #include "screens/FadeInEvent.h"
 #include "screens/FadeOutEvent.h"
 #include "screens/GameContext.h"
+#include "screens/GetReadyIntroScreen.h"
 #include "screens/IntroFixtures.h"
 #include "support/CaseName.h"
 
@@ -210,21 +211,19 @@ TEST(GameContext, AttachSetsTheSurfaceThenStarts)
     EXPECT_EQ(screen.class_name(), MyString("GameContext"));
 }
 
-// The hand-over through the program's own refresh tick.
+// The hand-over through the program's own refresh tick, with screens of the
+// test's own in place of the intro's first one.
 class HandOver : public testing::Test {
 protected:
-    HandOver()
+    HandOver() : _inData((fixtures::writeDataSet(_dir), _dir.path()))
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        EXPECT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-        program.openWindow();
-    }
-    ~HandOver() override
-    {
+        program.startIntro(false);
         delete program._context;
         program._context = nullptr;
-        SDL_Quit();
     }
+    TempDir _dir;
+    fixtures::InDirectory _inData;
+    fixtures::DummyVideo _video;  // before the program: it outlives its surfaces
     MainClass program;
 };
 
@@ -241,7 +240,7 @@ TEST_F(HandOver, SuccessorReplacesTheScreenInsideTheTick)
     first->successor = second;
     second->onRefresh = [](ScriptedScreen& self) { SDL_FillRect(self._screen, nullptr, 0x654321); };
 
-    program.refresh(MainClass::REFRESH_PERIOD_MS);
+    program.tick(MainClass::REFRESH_PERIOD_MS);
     EXPECT_TRUE(firstDeleted);
     EXPECT_EQ(program._context, second);
     EXPECT_EQ(second->_screen, program._screen);
@@ -249,7 +248,7 @@ TEST_F(HandOver, SuccessorReplacesTheScreenInsideTheTick)
     EXPECT_EQ(second->refreshes, 0);
     EXPECT_EQ(fixtures::rgbAt(program._screen, 5, 5), 0x123456u);
 
-    program.refresh(MainClass::REFRESH_PERIOD_MS);
+    program.tick(MainClass::REFRESH_PERIOD_MS);
     EXPECT_EQ(second->refreshes, 1);
     EXPECT_EQ(second->lastElapsed, 50);
     EXPECT_EQ(fixtures::rgbAt(program._screen, 5, 5), 0x654321u);
@@ -261,10 +260,55 @@ TEST_F(HandOver, ScreenReturningNullStaysCurrent)
     program._context = only;
     only->attach(program._screen);
     for (int tick = 0; tick < 200; ++tick)
-        program.refresh(MainClass::REFRESH_PERIOD_MS);
+        program.tick(MainClass::REFRESH_PERIOD_MS);
     EXPECT_EQ(program._context, only);
     EXPECT_EQ(only->refreshes, 200);
     EXPECT_EQ(only->starts, 1);
+}
+
+// Without a worker the shell decodes the next screen's files itself, when it
+// has time; a hand-over that comes first holds: no screen ticks, the picture
+// stays, and once the files are decoded the intro goes on where it stood,
+// every picture as without the hold.
+TEST(HandOverStepped, HoldsUntilTheNextScreensFilesAreDecoded)
+{
+    TempDir dir;
+    fixtures::writeDataSet(dir);
+    fixtures::InDirectory inData(dir.path());
+    auto picture = [](const fixtures::IntroRun& run) {
+        const SDL_Surface* window = run.window();
+        const Uint8* pixels = static_cast<const Uint8*>(window->pixels);
+        return std::vector<Uint8>(pixels, pixels + window->pitch * window->h);
+    };
+    std::vector<std::vector<Uint8>> expected;
+    {
+        fixtures::IntroRun run;
+        run.tickTo(450);
+        for (int tick = 451; tick <= 460; ++tick) {
+            run.tick();
+            expected.push_back(picture(run));
+        }
+    }
+    fixtures::IntroRun run(MainClass::Decoding::stepped);
+    run.tickTo(451);  // nothing decoded ahead: the text screen has handed over
+    EXPECT_EQ(run.program._context, nullptr) << "the get-ready screen waits for its files";
+    EXPECT_FALSE(run.program.nextScreenDecoded());
+    EXPECT_EQ(picture(run), expected[0]);
+    for (int held = 0; held < 5; ++held) {
+        run.tick();
+        EXPECT_EQ(picture(run), expected[0]) << "held tick " << held;
+    }
+    EXPECT_EQ(run.program.nextPathToDecode(), MyString("images/intro/shoe"));
+    while (run.program.decodeStep()) {
+    }
+    EXPECT_TRUE(run.program.nextScreenDecoded());
+    run.tick();  // the get-ready screen starts; the picture is still the text screen's last
+    EXPECT_NE(dynamic_cast<GetReadyIntroScreen*>(run.program._context), nullptr);
+    EXPECT_EQ(picture(run), expected[0]);
+    for (size_t k = 1; k < expected.size(); ++k) {
+        run.tick();
+        EXPECT_EQ(picture(run), expected[k]) << "tick " << 451 + k << " of the intro";
+    }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 //   quillbright-capture [--ticks N,M,...] [--every K] OUTDIR
 //
 // Run in a data directory. The intro runs through the program's own
-// MainClass, screens and refresh tick, on the layer's dummy video driver
+// start-up, screens and refresh tick (MainClass), on the layer's dummy video driver
 // (unless SDL_VIDEODRIVER names another), with the ticks driven back to back,
 // each the nominal 50 ms; tick 1 is the first refresh. After each chosen tick
 // the window surface is written to OUTDIR/tick-NNNNNN.png (OUTDIR is made if
@@ -103,9 +103,9 @@ public:
     void beforeTick(GameContext* context)
     {
         const StarsIntroScreen* stars = dynamic_cast<const StarsIntroScreen*>(context);
-        if (stars != nullptr && stars->_fadeOut._done && stars->_transition._finished) {
+        if (stars != nullptr && stars->_fadeOut._done && stars->_transition->_finished) {
             _loopMs += MainClass::REFRESH_PERIOD_MS;
-            _passMs = static_cast<long>(stars->_permanent._count) * stars->_permanent._frameMs;
+            _passMs = static_cast<long>(stars->_permanent->_count) * stars->_permanent->_frameMs;
         }
     }
     bool done() const { return _passMs > 0 && _loopMs > _passMs; }
@@ -128,30 +128,29 @@ int main(int argc, char** argv)
     }
     mkdir(options.outdir.c_str(), 0777);  // an unusable OUTDIR shows when the first frame is written
 
-    MainClass program;
-    PngWriter writer;
-    PlayedThrough playedThrough;
     int status = 0;
-    try {
-        program.openWindow();
-        // Drivers without a window system paint a software mouse pointer into
-        // the window surface; it is no part of the intro's picture.
-        SDL_ShowCursor(SDL_DISABLE);
-        program.startFirstScreen();
-        for (long tick = 1; lastTick == 0 || tick <= lastTick; ++tick) {
-            playedThrough.beforeTick(program._context);
-            program.refresh(MainClass::REFRESH_PERIOD_MS);
-            if (chosen(options, tick))
-                writer.writeSurface(program._screen, frameName(options.outdir, tick).c_str());
-            if (lastTick == 0 && playedThrough.done())
-                break;
+    {
+        MainClass program;
+        PngWriter writer;
+        PlayedThrough playedThrough;
+        try {
+            program.startIntro(false);
+            // Drivers without a window system paint a software mouse pointer
+            // into the window surface; it is no part of the intro's picture.
+            SDL_ShowCursor(SDL_DISABLE);
+            for (long tick = 1; lastTick == 0 || tick <= lastTick; ++tick) {
+                playedThrough.beforeTick(program._context);
+                program.tick(MainClass::REFRESH_PERIOD_MS);
+                if (chosen(options, tick))
+                    writer.writeSurface(program._screen, frameName(options.outdir, tick).c_str());
+                if (lastTick == 0 && playedThrough.done())
+                    break;
+            }
+        } catch (const Abortable::Cause& cause) {
+            program.handle_error(cause, false);
+            status = 1;
         }
-    } catch (const Abortable::Cause& cause) {
-        program.handle_error(cause, false);
-        status = 1;
     }
-    delete program._context;
-    program._context = nullptr;
     SDL_Quit();
     return status;
 }

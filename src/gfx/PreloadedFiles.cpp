@@ -1,0 +1,4 @@
+// PreloadedFiles: the interface's destructor.
+#include "gfx/PreloadedFiles.h"
+
+PreloadedFiles::~PreloadedFiles() = default;
