@@ -34,10 +34,15 @@ const MyString& MainClass::class_name() const
 
 void MainClass::startIntro(bool music)
 {
+    startIntro(music ? std::make_unique<AudioProperties>() : nullptr);
+}
+
+void MainClass::startIntro(std::unique_ptr<AudioProperties> output)
+{
     prepareFrameDecoding();
     openWindow();
-    if (music)
-        startMusic();
+    if (output != nullptr)
+        startMusic(std::move(output));
     if (_decoding == Decoding::onWorker)
         _preloader->startWorker();
     _preloader->plan(TextIntroScreen::files());
@@ -67,9 +72,9 @@ void MainClass::openWindow()
     SDL_Flip(_screen);
 }
 
-void MainClass::startMusic()
+void MainClass::startMusic(std::unique_ptr<AudioProperties> output)
 {
-    _audio.reset(new AudioProperties);
+    _audio = std::move(output);
     _mixer.reset(new Mixer(_audio.get()));
     _mixer->start();
     _player.reset(new ModPlayer(_mixer.get(), "music"));

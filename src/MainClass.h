@@ -7,7 +7,9 @@
 // The edge a shell drives, in order:
 //   - startIntro(music), on the shell's thread before any tick: the window
 //     (a cleared 704 x 480 surface, captioned and presented once), the music
-//     if wanted, the first screen started; raises what start-up raises.
+//     if wanted, the first screen started; raises what start-up raises. The
+//     music plays through the layer's sound device, or through the output
+//     the shell hands over (a platform whose sound pulls the buffers).
 //   - tick(elapsed), once per refresh tick, the nominal 50 ms each: the
 //     screen's timed events and drawing, the hand-over to a successor, then
 //     the window surface is presented. The shell decides when ticks are due
@@ -67,8 +69,12 @@ public:
 
     // The intro's one start-up path. Raises "Unable to open SDL screen: %s",
     // the music's errors ("Unable to open sound device") and the first
-    // screen's ("cannot load %q").
+    // screen's ("cannot load %q"). The music plays through the layer's sound
+    // device.
     void startIntro(bool music);
+    // The same start-up with the music played through output instead, or
+    // without music when output is null.
+    void startIntro(std::unique_ptr<AudioProperties> output);
     // One refresh tick; see above.
     void tick(Uint32 elapsed);
 
@@ -91,7 +97,7 @@ private:
     // Sets the window icon when the data set has one, the video mode, clears
     // and presents the window surface and sets the captions.
     void openWindow();
-    void startMusic();
+    void startMusic(std::unique_ptr<AudioProperties> output);
     // The single hand-over point: the screen waiting (_pending) becomes
     // current and starts with the files decoded for it; its caller then plans
     // the files of the screen after it. With Decoding::stepped it waits until

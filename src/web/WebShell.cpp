@@ -21,11 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <vector>
 
 #include "MainClass.h"
-#include "audio/Mixer.h"
-#include "audio/ModPlayer.h"
 #include "audio/OfflineAudio.h"
 
 // The page's side: the picture as RGBA bytes, and the end of the program.
@@ -44,7 +43,7 @@ EM_BOOL onAnimationFrame(double now, void* shell);
 
 class WebShell {
 public:
-    WebShell() : _mixer(&_audio), _player(&_mixer, "music"), _due(-1) {}
+    WebShell() : _program(new MainClass), _audio(nullptr), _due(-1) {}
 
     // The native program's start-up on the web's layer, then the animation
     // loop. A failure is reported on standard error and ends the program
@@ -57,17 +56,16 @@ public:
             std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
             std::exit(1);
         }
+        // The dummy driver paints a mouse pointer of its own into the window
+        // surface; it is no part of the intro's picture.
+        SDL_ShowCursor(SDL_DISABLE);
         try {
-            _program.openWindow();
-            // The dummy driver paints a mouse pointer of its own into the
-            // window surface; it is no part of the intro's picture.
-            SDL_ShowCursor(SDL_DISABLE);
-            _mixer.start();
-            _player.play("vorkel.mod");
-            _program.startFirstScreen();
+            std::unique_ptr<OfflineAudio> output(new OfflineAudio);
+            _audio = output.get();
+            _program->startIntro(std::move(output));
         } catch (const Abortable::Cause& cause) {
-            _program.handle_error(cause, false);
-            stopMusic();
+            _program->handle_error(cause, false);
+            end();
             std::exit(0);
         }
         emscripten_request_animation_frame_loop(onAnimationFrame, this);
@@ -97,15 +95,18 @@ public:
     const std::int8_t* music()
     {
         std::fill(_music.begin(), _music.end(), 0);
-        _audio.render(reinterpret_cast<Uint8*>(_music.data()), static_cast<int>(_music.size()));
+        if (_audio != nullptr)
+            _audio->render(reinterpret_cast<Uint8*>(_music.data()), static_cast<int>(_music.size()));
         return _music.data();
     }
 
 private:
-    void stopMusic()
+    // The program goes, and its music with it; the picture stays as it was
+    // last shown.
+    void end()
     {
-        if (_audio.running())
-            _mixer.shutdown();
+        _audio = nullptr;
+        _program.reset();
     }
 
     // One tick; an error is reported as the native timer reports one, and
@@ -113,16 +114,16 @@ private:
     bool tick()
     {
         try {
-            _program.refresh(MainClass::REFRESH_PERIOD_MS);
+            _program->tick(MainClass::REFRESH_PERIOD_MS);
             return true;
         } catch (const Abortable::Cause& cause) {
-            _program.handle_error(cause, false);
+            _program->handle_error(cause, false);
         } catch (const std::exception& failure) {
-            _program.handle_error(Abortable::Cause(_program.current_entry_point(), failure.what()), false);
+            _program->handle_error(Abortable::Cause(_program->current_entry_point(), failure.what()), false);
         } catch (...) {
-            _program.handle_error(Abortable::Cause(_program.current_entry_point(), "unknown exception"), false);
+            _program->handle_error(Abortable::Cause(_program->current_entry_point(), "unknown exception"), false);
         }
-        stopMusic();
+        end();
         showEnd(0);
         return false;
     }
@@ -130,7 +131,7 @@ private:
     // The window surface as RGBA bytes, opaque, for the page's canvas.
     void present()
     {
-        const SDL_Surface* screen = _program._screen;
+        const SDL_Surface* screen = _program->_screen;
         const SDL_PixelFormat& format = *screen->format;
         _rgba.resize(size_t(screen->w) * screen->h);
         Uint32* out = _rgba.data();
@@ -147,10 +148,8 @@ private:
         showFrame(_rgba.data(), screen->w, screen->h);
     }
 
-    MainClass _program;
-    OfflineAudio _audio;
-    Mixer _mixer;
-    ModPlayer _player;
+    std::unique_ptr<MainClass> _program;
+    OfflineAudio* _audio;  // the music's output, the program's; null once it ended
     std::vector<std::int8_t> _music = std::vector<std::int8_t>(AudioProperties::BUFFER_SAMPLES);
     std::vector<Uint32> _rgba;
     double _due;  // the page's time of the next tick

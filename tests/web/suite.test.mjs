@@ -267,9 +267,15 @@ test('the page: caption, whole factors, crisp pixels, fullscreen, loading, licen
         for (const size of kSizes) {
             await cdp.send('Emulation.setDeviceMetricsOverride',
                            {...size.viewport, deviceScaleFactor: size.ratio, mobile: false});
+            const wanted = [`${kWindowWidth * size.factor / size.ratio}px`, `${kWindowHeight * size.factor / size.ratio}px`];
+            // The page refits on the window's resize event, which may come
+            // after the override has returned.
+            await page.waitForFunction(([width, height]) => {
+                const style = document.getElementById('screen').style;
+                return style.width === width && style.height === height;
+            }, wanted, {timeout: 5000}).catch(() => {});
             const shown = await page.locator('#screen').evaluate(canvas => [canvas.style.width, canvas.style.height]);
-            assert.deepEqual(shown, [`${kWindowWidth * size.factor / size.ratio}px`, `${kWindowHeight * size.factor / size.ratio}px`],
-                             JSON.stringify(size));
+            assert.deepEqual(shown, wanted, JSON.stringify(size));
         }
         await cdp.send('Emulation.clearDeviceMetricsOverride');
 
