@@ -60,7 +60,7 @@ void endWhileATickIsHeld()
     shell.startRefreshTimer();
     while (!g_tickHeld)
         SDL_Delay(1);
-    shell.endProcess(0);
+    shell.endProcess();
 }
 
 TEST(NativeShellDeath, EndDoesNotWaitForEverForAHeldTick)
