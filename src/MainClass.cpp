@@ -14,7 +14,7 @@
 
 MainClass::MainClass(Decoding decoding)
     : Abortable(""), _context(nullptr), _screen(nullptr), _decoding(decoding), _preloader(new Preloader),
-      _pending(nullptr)
+      _pending(nullptr), _errorReported(false)
 {
 }
 
@@ -139,4 +139,10 @@ bool MainClass::nextScreenDecoded()
 bool MainClass::stopDecoding(Uint32 waitMs)
 {
     return _preloader->stopWorker(waitMs);
+}
+
+void MainClass::reportError(const Abortable::Cause& cause)
+{
+    handle_error(cause, false);
+    _errorReported = true;
 }

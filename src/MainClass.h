@@ -14,7 +14,7 @@
 //     screen's timed events and drawing, the hand-over to a successor, then
 //     the window surface is presented. The shell decides when ticks are due
 //     and how many; ticks never overlap. Errors pass through: the shell
-//     reports them (handle_error) and ends.
+//     reports them (reportError) and ends.
 //   - Decoding ahead: with Decoding::onWorker a worker thread decodes the
 //     next screen's files while the current one plays; a screen that starts
 //     before they are decoded waits for them inside the hand-over tick (a
@@ -40,6 +40,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <memory>
 
 #include "sys/core/Abortable.h"
@@ -90,6 +91,13 @@ public:
     // has not stopped within waitMs.
     bool stopDecoding(Uint32 waitMs);
 
+    // Reports an error that ends the program, as handle_error does, and
+    // remembers that the program ends by it. Any thread.
+    void reportError(const Abortable::Cause& cause);
+    // Whether the program ends by a reported error: its process then ends
+    // with a failure status. Any thread.
+    bool errorReported() const { return _errorReported; }
+
     GameContext* _context;
     SDL_Surface* _screen;
 
@@ -110,6 +118,7 @@ private:
     std::unique_ptr<AudioProperties> _audio;
     std::unique_ptr<Mixer> _mixer;
     std::unique_ptr<ModPlayer> _player;  // made once the output is open
+    std::atomic<bool> _errorReported;
 };
 
 #endif

@@ -29,9 +29,9 @@ void NativeShell::run()
         startRefreshTimer();
         runEventLoop();
     } catch (const Abortable::Cause& cause) {
-        _program.handle_error(cause, false);
+        _program.reportError(cause);
     }
-    endProcess(0);
+    endProcess();
 }
 
 void NativeShell::startSignalWatcher()
@@ -58,7 +58,7 @@ void NativeShell::runEventLoop()
     for (;;) {
         SDL_WaitEvent(&event);
         if (event.type == SDL_QUIT)
-            endProcess(0);
+            endProcess();
     }
 }
 
@@ -70,7 +70,7 @@ void NativeShell::requestEnd()
     SDL_PushEvent(&quit);
 }
 
-void NativeShell::endProcess(int status)
+void NativeShell::endProcess()
 {
     // With _stopping set, a tick that has not begun returns at once; waiting
     // for _inTick to clear covers the one that already runs. Both flags are
@@ -85,6 +85,8 @@ void NativeShell::endProcess(int status)
     };
     while (_inTick && graceLeft() > 0)
         SDL_Delay(1);
+    // Taken once the tick has finished, which may have reported an error.
+    const int status = _program.errorReported() ? 1 : 0;
     // The worker finishes the file it decodes; it is stopped after the tick,
     // which may have been waiting for it.
     if (_inTick || !_program.stopDecoding(graceLeft())) {
@@ -115,13 +117,13 @@ Uint32 onRefreshTimer(Uint32 interval, void* param)
     try {
         program.tick(interval);
     } catch (const Abortable::Cause& cause) {
-        program.handle_error(cause, false);
+        program.reportError(cause);
         shell.requestEnd();
     } catch (const std::exception& failure) {
-        program.handle_error(Abortable::Cause(program.current_entry_point(), failure.what()), false);
+        program.reportError(Abortable::Cause(program.current_entry_point(), failure.what()));
         shell.requestEnd();
     } catch (...) {
-        program.handle_error(Abortable::Cause(program.current_entry_point(), "unknown exception"), false);
+        program.reportError(Abortable::Cause(program.current_entry_point(), "unknown exception"));
         shell.requestEnd();
     }
     const bool stopping = shell._stopping;

@@ -8,7 +8,9 @@
 //     joined, audio and the multimedia layer close, then exit. If the tick
 //     or the worker has not finished within TICK_GRACE_MS, nothing is torn
 //     down under it: the audio closes and the process ends at once, with the
-//     same status.
+//     same status. The status is 1 once the program has reported an error
+//     (at start-up or in a tick), 0 for any other end: the quit event of a
+//     closed window or of a termination signal.
 //
 // Threads: run, the event loop and the end on the main thread;
 // onRefreshTimer on the layer's timer thread; the two meet only through
@@ -34,7 +36,7 @@ public:
     // The whole program: the data set found, the multimedia layer started
     // (status 1 with "Unable to initialize SDL: %s" when it cannot), the
     // intro started, then the ticks until the quit event. A start-up error
-    // is reported as the program reports it; the status is then 0.
+    // is reported as the program reports it; the status is then 1.
     [[noreturn]] void run();
 
     // The steps of run, for the tests.
@@ -43,7 +45,8 @@ public:
     void startRefreshTimer();
     // Waits for window events until the quit event, then ends the process.
     [[noreturn]] void runEventLoop();
-    [[noreturn]] void endProcess(int status);
+    // Ends the process, with the status the program's end calls for.
+    [[noreturn]] void endProcess();
     // Called by the timer callback after a tick failed: stops the ticks and
     // asks the main thread to end the process.
     void requestEnd();

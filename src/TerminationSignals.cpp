@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <exception>
 
-TerminationSignals::TerminationSignals() : _signalFd(-1), _wake{-1, -1}, _stopping(false)
+TerminationSignals::TerminationSignals() : _signalFd(-1), _wake{-1, -1}, _stopping(false), _lastSignal(0)
 {
     // A child started in the background of a non-interactive shell inherits
     // SIGINT ignored; an ignored signal would be discarded even while blocked.
@@ -75,7 +75,10 @@ void TerminationSignals::watch()
         if ((waits[1].revents & POLLIN) != 0)
             return;
         signalfd_siginfo received;
-        if ((waits[0].revents & POLLIN) != 0 && read(_signalFd, &received, sizeof received) == sizeof received)
+        if ((waits[0].revents & POLLIN) == 0 || read(_signalFd, &received, sizeof received) != sizeof received)
+            continue;
+        _lastSignal = static_cast<int>(received.ssi_signo);
+        if (_received)
             _received();
     }
 }

@@ -27,6 +27,10 @@
 // user waits for a new picture), every screen switch's tick, and the peak
 // resident memory with the resident memory after the start-up and at each
 // switch.
+//
+// SIGINT, SIGTERM or SIGHUP ends either kind of run after the tick in hand,
+// without figures, with status 128 + the signal's number (130 for Ctrl-C,
+// 143 for SIGTERM), as a shell reports a process the signal ended.
 #include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -42,6 +46,7 @@
 #include <vector>
 
 #include "MainClass.h"
+#include "TerminationSignals.h"
 #include "gfx/FrameDecoding.h"
 #include "audio/AudioProperties.h"
 #include "audio/Mixer.h"
@@ -111,8 +116,9 @@ int positive(const char* text)
     return static_cast<int>(value);
 }
 
-// One run of the intro; false after an error (reported as the program does).
-bool playIntro(int starsTicks, Figures& figures)
+// One run of the intro, cut short by a signal; false after an error
+// (reported as the program does).
+bool playIntro(int starsTicks, const TerminationSignals& signals, Figures& figures)
 {
     MainClass program;
     try {
@@ -121,7 +127,7 @@ bool playIntro(int starsTicks, Figures& figures)
         figures.startUps.push_back(millisecondsSince(started));
         SDL_ShowCursor(SDL_DISABLE);  // the dummy driver's pointer is painted into the surface
         int loopingTicks = 0;
-        for (long tick = 1; loopingTicks < starsTicks; ++tick) {
+        for (long tick = 1; loopingTicks < starsTicks && signals.lastSignal() == 0; ++tick) {
             GameContext* before = program._context;
             const std::string name = screenName(before);
             const StarsIntroScreen* stars = dynamic_cast<StarsIntroScreen*>(before);
@@ -191,12 +197,15 @@ struct RealPace {
     std::vector<Switch> switches;
     std::vector<double> switchResidentMb;
     bool failed = false;
+    std::atomic<bool> stopWanted{false};  // by a signal, set on the main thread
     std::atomic<bool> done{false};
 };
 
 Uint32 realPaceTick(Uint32 interval, void* param)
 {
     RealPace& run = *static_cast<RealPace*>(param);
+    if (run.stopWanted)
+        run.done = true;
     if (run.done)
         return 0;
     ++run.tick;
@@ -261,7 +270,7 @@ void printRealPace(const RealPace& run, int starsSeconds, double startUpMb, doub
     std::fflush(stdout);
 }
 
-int playAtRealPace(int starsSeconds)
+int playAtRealPace(int starsSeconds, const TerminationSignals& signals)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_EVERYTHING) != 0) {
@@ -280,12 +289,15 @@ int playAtRealPace(int starsSeconds)
                 std::fprintf(stderr, "intro-bench: cannot add the refresh timer\n");
                 status = 1;
             } else {
-                while (!run.done)
+                while (!run.done) {
+                    if (signals.lastSignal() != 0)
+                        run.stopWanted = true;
                     SDL_Delay(20);
+                }
                 SDL_RemoveTimer(timer);
                 if (run.failed)
                     status = 1;
-                else
+                else if (signals.lastSignal() == 0)
                     printRealPace(run, starsSeconds, startUpMb, statusMegabytes("VmHWM"), statusMegabytes("VmRSS"));
             }
         } catch (const Abortable::Cause& cause) {
@@ -321,22 +333,30 @@ int main(int argc, char** argv)
         else
             usage();
     }
+    // Before any thread starts, so that every thread (the decoding worker,
+    // the layer's timer and audio) inherits the blocked signals.
+    TerminationSignals signals;
+    signals.start();
     if (dataDir != nullptr && chdir(dataDir) != 0) {
         std::fprintf(stderr, "intro-bench: cannot enter %s\n", dataDir);
         return 1;
     }
-    if (realPace)
-        return playAtRealPace(starsSeconds);
+    if (realPace) {
+        const int status = playAtRealPace(starsSeconds, signals);
+        return signals.lastSignal() != 0 ? 128 + signals.lastSignal() : status;
+    }
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
         return 1;
     }
     Figures figures;
-    for (int run = 0; run < runs; ++run)
-        if (!playIntro(starsTicks, figures))
+    for (int run = 0; run < runs && signals.lastSignal() == 0; ++run)
+        if (!playIntro(starsTicks, signals, figures))
             return 1;
     SDL_Quit();
+    if (signals.lastSignal() != 0)
+        return 128 + signals.lastSignal();
 
     std::printf("intro-bench: %d run(s) of the intro, each %d ticks into the looping stars;\n"
                 "ticks driven back to back on the dummy video driver, nominal 50 ms each\n\n",

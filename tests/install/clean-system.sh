@@ -110,6 +110,7 @@ pid=""
 cat "$root/tmp/err"
 echo "status after the error: $status"
 grep -q 'cannot load "images/fonts.png"' "$root/tmp/err" || fail "no \"cannot load\" error"
+[ "$status" -eq 1 ] || fail "status $status after the error, expected 1"
 
 step "apt-get remove quillbright, then autoremove of what it pulled in"
 in_root apt-get remove -y -q quillbright >"$root/tmp/remove.log" 2>&1 || { cat "$root/tmp/remove.log"; fail "apt-get remove failed"; }

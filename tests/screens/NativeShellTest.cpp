@@ -60,7 +60,7 @@ void endWhileATickIsHeld()
     shell.startRefreshTimer();
     while (!g_tickHeld)
         SDL_Delay(1);
-    shell.endProcess(0);
+    shell.endProcess();
 }
 
 TEST(NativeShellDeath, EndDoesNotWaitForEverForAHeldTick)
@@ -138,6 +138,26 @@ TEST(TerminationSignalsDeath, EachSignalIsTakenByTheWatcher)
 {
     EXPECT_EXIT(countSignals(false), testing::ExitedWithCode(0), "");
     EXPECT_EXIT(countSignals(true), testing::ExitedWithCode(0), "");
+}
+
+// Without a callback the watcher records the signal it took, for a program
+// that polls between its steps (the headless tools).
+void recordSignal(int sent)
+{
+    TerminationSignals signals;
+    if (!signals.start() || signals.lastSignal() != 0)
+        _exit(4);
+    kill(getpid(), sent);
+    for (int waited = 0; signals.lastSignal() == 0 && waited < 10000; ++waited)
+        usleep(1000);
+    signals.stop();
+    _exit(signals.lastSignal() == sent ? 0 : 5);
+}
+
+TEST(TerminationSignalsDeath, WithoutACallbackTheSignalIsRecorded)
+{
+    for (int sent : {SIGINT, SIGTERM, SIGHUP})
+        EXPECT_EXIT(recordSignal(sent), testing::ExitedWithCode(0), "") << "signal " << sent;
 }
 
 // The device and inode of what a descriptor is open on; {-1, -1} when closed.

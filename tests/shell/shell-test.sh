@@ -124,7 +124,7 @@ closed_streams)
     program_alone
     SDL_VIDEODRIVER=x11 "$program" >&- 2>&- &
     wait_exit $! 15
-    [ $status -eq 0 ] || fail "exit status $status with the standard streams closed"
+    [ $status -eq 1 ] || fail "exit status $status after the error with the standard streams closed, expected 1"
     ;;
 pipe_as_font_sheet)
     # A named pipe nobody writes to, where the first picture is read.
@@ -133,9 +133,19 @@ pipe_as_font_sheet)
     mkfifo images/fonts.png
     SDL_VIDEODRIVER=dummy "$program" 2>"$stderr_file" &
     wait_exit $! 15
-    [ $status -eq 0 ] || fail "exit status $status"
+    [ $status -eq 1 ] || fail "exit status $status after the error, expected 1"
     grep -q 'Error: (ImageFrame)::load: cannot load "images/fonts.png"$' "$stderr_file" \
         || fail "no \"cannot load\" error for the pipe"
+    ;;
+no_sound_device)
+    # A sound output that cannot open: the disk driver, writing into a
+    # folder that does not exist.
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/nonexistent/quillbright.raw \
+        "$program" 2>"$stderr_file" &
+    wait_exit $! 15
+    [ $status -eq 1 ] || fail "exit status $status without a sound device, expected 1"
+    grep -q 'Error: (AudioProperties)::startAudio: Unable to open sound device$' "$stderr_file" \
+        || fail "no \"Unable to open sound device\" error"
     ;;
 window_icon)
     # Set before the window opens, as the layer needs it: the window manager

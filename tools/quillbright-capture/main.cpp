@@ -12,7 +12,10 @@
 // the looping stars show their first frame again (the intro played through
 // once). The tool exits 0 after the last chosen tick; an error is reported as
 // the program reports it ("** Error: ...") and the status is 1; bad arguments
-// get the usage text and status 2. No music is played.
+// get the usage text and status 2. SIGINT, SIGTERM or SIGHUP ends the run
+// after the tick in hand, with the status a shell gives a process the signal
+// ended, 128 + its number (130 for Ctrl-C, 143 for SIGTERM), so that a
+// script sees it was cut short and not failed. No music is played.
 #include <SDL.h>
 #include <sys/stat.h>
 
@@ -23,6 +26,7 @@
 #include <string>
 
 #include "MainClass.h"
+#include "TerminationSignals.h"
 #include "gfx/PngWriter.h"
 #include "screens/StarsIntroScreen.h"
 #include "screens/GameContext.h"
@@ -121,6 +125,10 @@ int main(int argc, char** argv)
 {
     const Options options = parse(argc, argv);
     const long lastTick = options.ticks.empty() ? 0 : *options.ticks.rbegin();
+    // Before any thread starts, so that every thread (the decoding worker
+    // among them) inherits the blocked signals.
+    TerminationSignals signals;
+    signals.start();
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
@@ -138,7 +146,7 @@ int main(int argc, char** argv)
             // Drivers without a window system paint a software mouse pointer
             // into the window surface; it is no part of the intro's picture.
             SDL_ShowCursor(SDL_DISABLE);
-            for (long tick = 1; lastTick == 0 || tick <= lastTick; ++tick) {
+            for (long tick = 1; (lastTick == 0 || tick <= lastTick) && signals.lastSignal() == 0; ++tick) {
                 playedThrough.beforeTick(program._context);
                 program.tick(MainClass::REFRESH_PERIOD_MS);
                 if (chosen(options, tick))
@@ -152,5 +160,6 @@ int main(int argc, char** argv)
         }
     }
     SDL_Quit();
-    return status;
+    const int signal = signals.lastSignal();
+    return signal != 0 ? 128 + signal : status;
 }
