@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "sys/core/TracedCall.h"
 #include "sys/util/FilePath.h"
 
 namespace {
@@ -65,18 +66,17 @@ MyVector<MyString> DataDirectory::candidates(const MyString& executable)
 
 void DataDirectory::changeToDataSet()
 {
-    enter("changeToDataSet", __FILE__, __LINE__);
+    const TracedCall traced(*this, "changeToDataSet", __FILE__, __LINE__);
     // An unreadable link leaves only the working directory to look in.
     std::vector<char> target(4096);
     const ssize_t length = readlink("/proc/self/exe", target.data(), target.size() - 1);
     target[length > 0 ? static_cast<size_t>(length) : 0] = '\0';
     changeToDataSet(target.data());
-    leave(__FILE__, __LINE__);
 }
 
 MyString DataDirectory::changeToDataSet(const MyString& executable)
 {
-    enter("changeToDataSet", __FILE__, __LINE__);
+    const TracedCall traced(*this, "changeToDataSet", __FILE__, __LINE__);
     bool found = holdsDataSet(".");
     if (!found && executable.size() > 0) {
         for (const MyString& place : candidates(executable)) {
@@ -91,7 +91,5 @@ MyString DataDirectory::changeToDataSet(const MyString& executable)
         trace("data set in %q", here);
     else
         trace("no data set in %q nor beside %q", here, executable);
-    const MyString chosen = found ? here : MyString();
-    leave(__FILE__, __LINE__);
-    return chosen;
+    return found ? here : MyString();
 }

@@ -43,6 +43,7 @@
 #include <atomic>
 #include <memory>
 
+#include "ProgramWindow.h"
 #include "sys/core/Abortable.h"
 
 class AudioProperties;
@@ -55,10 +56,6 @@ class MainClass : public Abortable {
 public:
     enum class Decoding { onWorker, stepped };
 
-    static constexpr int WINDOW_WIDTH = 704;
-    static constexpr int WINDOW_HEIGHT = 480;
-    // In the data set; the window opens without an icon when it is missing.
-    static constexpr const char* WINDOW_ICON = "images/icon.png";
     static constexpr Uint32 REFRESH_PERIOD_MS = 50;
 
     explicit MainClass(Decoding decoding = Decoding::onWorker);

@@ -8,6 +8,7 @@
 #include "gfx/FrameDecoding.h"
 #include "gfx/ImageFrame.h"
 #include "sys/core/Assertion.h"
+#include "sys/core/TracedCall.h"
 #include "sys/util/FilePath.h"
 
 AnimatedSequence::AnimatedSequence(const MyString& directory, int frameMs, unsigned flags, FrameKeeping keeping,
@@ -15,7 +16,7 @@ AnimatedSequence::AnimatedSequence(const MyString& directory, int frameMs, unsig
     : Locatable(0, 0, 0, 0), _frameMs(frameMs), _elapsed(0), _index(0), _count(0),
       _colorKeyed((flags & COLOR_KEYED) != 0), _loop((flags & LOOP) != 0), _finished(false), _alpha(255)
 {
-    enter("AnimatedSequence", __FILE__, __LINE__);
+    const TracedCall traced(*this, "AnimatedSequence", __FILE__, __LINE__);
     // A frame time of 0 or less would never let a frame change end.
     QB_ASSERT(frameMs > 0);
     QB_ASSERT(!_loop || keeping != FrameKeeping::freedAsShown);
@@ -39,7 +40,6 @@ AnimatedSequence::AnimatedSequence(const MyString& directory, int frameMs, unsig
     const SDL_Surface* first = _frames->frame(0);
     _rect.w = static_cast<Uint16>(first->w);
     _rect.h = static_cast<Uint16>(first->h);
-    leave(__FILE__, __LINE__);
 }
 
 const MyString& AnimatedSequence::class_name() const

@@ -9,6 +9,7 @@
 
 #include "gfx/ImageUtil.h"
 #include "sys/core/Assertion.h"
+#include "sys/core/TracedCall.h"
 #include "sys/util/FilePath.h"
 
 ImageFrame::ImageFrame(SurfacePtr data) : Abortable(""), _data(std::move(data)) {}
@@ -38,14 +39,13 @@ const MyString& ImageFrame::class_name() const
 
 void ImageFrame::load(const MyString& path)
 {
-    enter("load", __FILE__, __LINE__);
+    const TracedCall traced(*this, "load", __FILE__, __LINE__);
     // A surface held before would be lost: the frame lets it go first.
     free();
     PngScratch scratch;
     _data = readPicture(path, scratch);
     if (_data == nullptr)
         raise_error("cannot load %q", path);
-    leave(__FILE__, __LINE__);
 }
 
 SurfacePtr ImageFrame::readPicture(const MyString& path, PngScratch& scratch)

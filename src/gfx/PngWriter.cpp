@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sys/core/Assertion.h"
+#include "sys/core/TracedCall.h"
 
 namespace {
 
@@ -81,19 +82,18 @@ const MyString& PngWriter::class_name() const
 
 void PngWriter::writeRgb(int width, int height, const unsigned char* rgb, const MyString& path)
 {
-    enter("writeRgb", __FILE__, __LINE__);
+    const TracedCall traced(*this, "writeRgb", __FILE__, __LINE__);
     QB_ASSERT(width > 0 && height > 0);
     QB_ASSERT(rgb != 0);
     if (!write_png_file(path.c_str(), width, height, rgb)) {
         remove_if_regular_file(path.c_str());
         raise_error("cannot write %q", path);
     }
-    leave(__FILE__, __LINE__);
 }
 
 void PngWriter::writeSurface(SDL_Surface* surface, const MyString& path)
 {
-    enter("writeSurface", __FILE__, __LINE__);
+    const TracedCall traced(*this, "writeSurface", __FILE__, __LINE__);
     QB_ASSERT(surface != 0);
     const int width = surface->w;
     const int height = surface->h;
@@ -124,5 +124,4 @@ void PngWriter::writeSurface(SDL_Surface* surface, const MyString& path)
     if (locked)
         SDL_UnlockSurface(surface);
     writeRgb(width, height, rgb.data(), path);
-    leave(__FILE__, __LINE__);
 }

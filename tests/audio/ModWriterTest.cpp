@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/ModEffectNumbers.h"
-#include "support/ModBuilder.h"
+#include "audio/ModBuilder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "audio/Mixer.h"
 #include "audio/ModPlayer.h"
 #include "audio/OfflineAudio.h"
-#include "support/ModBuilder.h"
+#include "audio/ModBuilder.h"
 
 struct PlayerHarness {
     TempDir dir;

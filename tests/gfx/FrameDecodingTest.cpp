@@ -11,7 +11,7 @@
 
 #include "gfx/ImageFixtures.h"
 #include "support/CaseName.h"
-#include "support/ThreadFactories.h"
+#include "gfx/ThreadFactories.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "gfx/ImageFixtures.h"
 #include "support/CaseName.h"
 #include "support/StuckFifo.h"
-#include "support/ThreadFactories.h"
+#include "gfx/ThreadFactories.h"
 
 namespace {
 

@@ -8,8 +8,6 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -92,21 +90,6 @@ inline void writeDataSet(const TempDir& dir, const DataSet& options = DataSet())
     const std::string permanent = dir.make_dir("images/intro/stars/permanent");
     for (int f = 0; f < 2; ++f)
         writeSolidPng(permanent + "/p" + std::to_string(f) + ".png", 704, 480, PERMANENT_COLOURS[f]);
-}
-
-// The generated data set of the build, or "" when it has not been made
-// (or not completely: every picture and animation the intro reads).
-inline std::string generatedDataSet()
-{
-    const std::string path = std::string(QB_BUILD_DIR) + "/data";
-    for (const char* part :
-         {"images/fonts.png", "images/intro/title.png", "images/intro/stars/transition", "images/intro/stars/permanent",
-          "images/intro/shoe", "images/intro/vorkel", "images/intro/hands", "images/intro/cap"}) {
-        struct stat status;
-        if (stat((path + "/" + part).c_str(), &status) != 0)
-            return std::string();
-    }
-    return path;
 }
 
 // The multimedia layer's video part, started on the dummy driver for as
@@ -203,35 +186,6 @@ inline int pixelsOutsideNot(SDL_Surface* window, const SDL_Rect& rect, Uint32 co
                 ++count;
         }
     return count;
-}
-
-// What a program run left: its exit status (or 128 + signal) and its output.
-struct Run {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Runs a command line in directory dir, with the dummy drivers and a bound on
-// its time: a hang shows as status 124 (the bound's own status).
-inline Run runIn(const std::string& dir, const std::string& command, int seconds = 60)
-{
-    const std::string out = dir + "/.run-out", err = dir + "/.run-err";
-    const std::string line = "cd '" + dir + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL "
-                             + std::to_string(seconds) + " " + command + " >'" + out + "' 2>'" + err + "'";
-    const int raw = std::system(line.c_str());
-    Run run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    run.out = read_file(out);
-    run.err = read_file(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return run;
-}
-
-inline std::string buildPath(const std::string& relative)
-{
-    return std::string(QB_BUILD_DIR) + "/" + relative;
 }
 
 }  // namespace fixtures

@@ -1,6 +1,6 @@
 // The data set's pictures, written where the program reads them.
 #include "Art.h"
-#include "MainClass.h"
+#include "ProgramWindow.h"
 #include "raster/Parallel.h"
 
 #include <string>
@@ -26,5 +26,5 @@ void writeArt(const Output& output)
     writeAnimation(output, "images/intro/vorkel", vorkel());
     writeAnimation(output, "images/intro/hands", hands());
     writeAnimation(output, "images/intro/cap", cap());
-    output.writePng(MainClass::WINDOW_ICON, windowIcon());
+    output.writePng(WINDOW_ICON, windowIcon());
 }

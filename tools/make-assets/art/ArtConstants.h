@@ -5,7 +5,7 @@
 #ifndef QB_MAKE_ASSETS_ARTCONSTANTS_H
 #define QB_MAKE_ASSETS_ARTCONSTANTS_H
 
-#include "MainClass.h"
+#include "ProgramWindow.h"
 
 constexpr float kPi = 3.14159265f;
 
@@ -13,7 +13,7 @@ struct PictureSize {
     int width, height;
 };
 
-constexpr PictureSize kScreenSize{MainClass::WINDOW_WIDTH, MainClass::WINDOW_HEIGHT};
+constexpr PictureSize kScreenSize{WINDOW_WIDTH, WINDOW_HEIGHT};
 constexpr PictureSize kShoeSize{216, 140};
 constexpr PictureSize kVorkelSize{160, 184};
 constexpr PictureSize kHandsSize{224, 156};

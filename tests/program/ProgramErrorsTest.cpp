@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "program/ProgramRuns.h"
 #include "screens/IntroFixtures.h"
 #include "support/CaseName.h"
 

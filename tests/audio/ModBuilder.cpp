@@ -1,5 +1,5 @@
 // ModBuilder: the module record laid out through ModWriter, and its bytes.
-#include "support/ModBuilder.h"
+#include "audio/ModBuilder.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Thread factories for tests of code that starts threads through a
 // ThreadFactory: one that starts a given number of threads and then throws as
 // std::thread does when the system refuses one.
-#ifndef QB_TESTS_SUPPORT_THREADFACTORIES_H
-#define QB_TESTS_SUPPORT_THREADFACTORIES_H
+#ifndef QB_TESTS_GFX_THREADFACTORIES_H
+#define QB_TESTS_GFX_THREADFACTORIES_H
 
 #include <cstddef>
 #include <functional>

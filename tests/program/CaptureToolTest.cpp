@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "program/ProgramRuns.h"
 #include "screens/IntroFixtures.h"
 
 namespace {

@@ -4,6 +4,7 @@
 // Skipped when the data set has not been generated.
 #include <gtest/gtest.h>
 
+#include "program/ProgramRuns.h"
 #include "screens/GetReadyIntroScreen.h"
 #include "screens/IntroFixtures.h"
 #include "screens/StarsIntroScreen.h"
