@@ -35,10 +35,17 @@ fail() {
 source "$here/../support/wait-exit.sh"
 
 expect_window() {
-    local geometry expected="704x480 Quillbright"
+    local geometry expected="704x480 Quillbright" tries=0
     # The compatibility layer keeps the icon caption to itself: its window has none.
     [ "${FLAVOUR:-classic}" = compat ] && expected="704x480 "
     geometry=$("$x_window" wait "$caption" 30) || fail "no window captioned \"$caption\""
+    # The caption and the icon name are two properties, set one after the
+    # other: a busy machine may show the window between the two.
+    while [ "$geometry" != "$expected" ] && [ $tries -lt 50 ]; do
+        sleep 0.1
+        geometry=$("$x_window" wait "$caption" 30) || fail "no window captioned \"$caption\""
+        tries=$((tries + 1))
+    done
     [ "$geometry" = "$expected" ] || fail "window is \"$geometry\", expected \"$expected\""
 }
 
