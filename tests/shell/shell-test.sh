@@ -96,6 +96,8 @@ sigint_in_background)
 sigterm_headless)
     SDL_VIDEODRIVER=dummy "$program" 2>"$stderr_file" &
     pid=$!
+    wait_signals_blocked $pid 30
+    # Without a window to close it runs on: still there seconds later.
     sleep 2
     kill -0 $pid 2>/dev/null || fail "the program ended on its own"
     kill -TERM $pid
