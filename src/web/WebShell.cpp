@@ -83,7 +83,10 @@ EM_BOOL onAnimationFrame(double now, void* shell);
 
 class WebShell {
 public:
-    WebShell() : _program(new MainClass(MainClass::Decoding::stepped)), _audio(nullptr), _due(-1) {}
+    WebShell()
+        : _program(new MainClass(MainClass::Decoding::stepped)), _audio(nullptr), _due(-1), _frameBetweenTicks(false)
+    {
+    }
 
     // The native program's start-up on the web's layer, then the animation
     // loop. A failure is reported on standard error and ends the program
@@ -129,8 +132,16 @@ public:
         }
         if (drawn)
             present();
-        else if (_due - emscripten_get_now() >= DECODE_BEFORE_TICK_MS)
+        // A frame between ticks decodes; where none of them is far enough
+        // from the next tick (frames 33 ms apart, or dropped by a slow
+        // processor), the frame of a tick does, after its picture, so that
+        // the decoding never stalls.
+        if ((!drawn || !_frameBetweenTicks) && _due - emscripten_get_now() >= DECODE_BEFORE_TICK_MS) {
             decodeAhead();
+            _frameBetweenTicks = !drawn;
+        } else if (drawn) {
+            _frameBetweenTicks = false;
+        }
         return true;
     }
 
@@ -204,6 +215,9 @@ private:
     std::vector<std::int8_t> _music = std::vector<std::int8_t>(AudioProperties::BUFFER_SAMPLES);
     std::vector<Uint32> _rgba;
     double _due;  // the page's time of the next tick
+    // Whether a frame since the last tick was far enough from the next one
+    // to decode in.
+    bool _frameBetweenTicks;
 };
 
 EM_BOOL onAnimationFrame(double now, void* shell)

@@ -5,7 +5,7 @@
 //
 // Data: data/manifest.json lists the files the first screen reads (fetched
 // before the program starts) and every file of the data set. The rest
-// streams in once the first frame is shown, a few files at a time, in the
+// streams in once the first frame is shown, two files at a time, in the
 // order the program gives (streamFiles: the files its screens read, as they
 // read them), then whatever else the data set holds. Each file goes into the
 // program's file system as it arrives; the program decodes a file or lists a
@@ -103,9 +103,11 @@
         program.FS.writeFile(path, bytes, {canOwn: true});
     }
 
-    // The data set's files after the first ones: fetched in order, a few at
-    // once, each put in place (or known missing) as it settles.
-    const FETCHES_AT_ONCE = 4;
+    // The data set's files after the first ones: fetched in order, two at
+    // once, each put in place (or known missing) as it settles. Taking in a
+    // response costs the page's thread time; with more at once, several big
+    // ones land between two frames on a slow processor and hold a frame back.
+    const FETCHES_AT_ONCE = 2;
     const stream = {program: null, all: [], queue: [], requested: new Set(), settled: new Set(), running: 0,
                     started: false};
 
