@@ -10,7 +10,8 @@
 // The rest of the data set arrives while the intro plays: the shell tells
 // the page the files the screens will read, in the order they read them,
 // and decodes them ahead itself, one file in an animation frame that has no
-// tick to run and none close, and only once the page has the file (or knows
+// tick to run and none close (in a tick's frame, after its picture, where no
+// frame falls between ticks), and only once the page has the file (or knows
 // the server lacks it). A screen whose files are not all decoded by its
 // switch waits for them: the picture holds, the music goes on.
 //

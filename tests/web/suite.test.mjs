@@ -8,6 +8,8 @@
 //   rest after it in the order the screens read them;
 // - a switch whose files have not arrived holds the picture while the music
 //   goes on, and once they are there goes on with the capture tool's frames;
+//   with animation frames too far apart to fall between ticks the files are
+//   still decoded in time;
 // - at real pace the whole song reaches the audio worklet sample for sample
 //   as modrender renders it, the frames keep coming and the console stays
 //   clean;
@@ -223,6 +225,36 @@ test('a switch whose files come late holds the picture, the music goes on, then 
         late.release();
         await context.close();
         late.server.close();
+    }
+});
+
+test('with animation frames 33 ms apart the files are still decoded ahead', async () => {
+    const expected = capturedFrames();
+    const opened = await openPage(browser);
+    const {context, page} = opened;
+    try {
+        await page.clock.install({time: 0});
+        await page.clock.pauseAt(1000);
+        // A display at 30 Hz: every other animation frame of the clock's 60.
+        await page.addInitScript(() => {
+            const request = window.requestAnimationFrame.bind(window);
+            window.requestAnimationFrame = callback => request(() => request(callback));
+        });
+        await page.goto(served.url);
+        await untilState(page, 'running');
+        await nextTick(page);
+        await page.waitForFunction(() => window.quillbright.filesArrived === window.quillbright.filesTotal);
+        // Up to the capture's last tick (frames come less often than ticks,
+        // so each shows one): no frame between two ticks is far from the
+        // next one, yet the switch to the stars must not wait.
+        await page.clock.runFor((expected.length - 4) * 50);
+        while ((await progress(page)).frames < expected.length)
+            await page.clock.runFor(16);
+        assert.equal((await progress(page)).frames, expected.length);
+        const shown = await canvasHash(page);
+        assert.equal(shown, expected.at(-1), `the last tick captured shows the frame of tick ${expected.indexOf(shown) + 1}`);
+    } finally {
+        await context.close();
     }
 });
 
