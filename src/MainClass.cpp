@@ -34,14 +34,19 @@ const MyString& MainClass::class_name() const
 
 void MainClass::startIntro(bool music)
 {
-    startIntro(music ? std::make_unique<AudioProperties>() : nullptr);
+    startUp(music, nullptr);
 }
 
 void MainClass::startIntro(std::unique_ptr<AudioProperties> output)
 {
+    startUp(output != nullptr, std::move(output));
+}
+
+void MainClass::startUp(bool music, std::unique_ptr<AudioProperties> output)
+{
     prepareFrameDecoding();
     openWindow();
-    if (output != nullptr)
+    if (music)
         startMusic(std::move(output));
     if (_decoding == Decoding::onWorker)
         _preloader->startWorker();
@@ -74,7 +79,9 @@ void MainClass::openWindow()
 
 void MainClass::startMusic(std::unique_ptr<AudioProperties> output)
 {
-    _audio = std::move(output);
+    // The layer's device is made only now: a window that cannot open leaves
+    // no audio object behind.
+    _audio = output != nullptr ? std::move(output) : std::make_unique<AudioProperties>();
     _mixer.reset(new Mixer(_audio.get()));
     _mixer->start();
     _player.reset(new ModPlayer(_mixer.get(), "music"));

@@ -102,6 +102,9 @@ private:
     // Sets the window icon when the data set has one, the video mode, clears
     // and presents the window surface and sets the captions.
     void openWindow();
+    // startIntro's steps; output null for the layer's sound device.
+    void startUp(bool music, std::unique_ptr<AudioProperties> output);
+    // The music through output, or through the layer's device when null.
     void startMusic(std::unique_ptr<AudioProperties> output);
     // The single hand-over point: the screen waiting (_pending) becomes
     // current and starts with the files decoded for it; its caller then plans

@@ -5,9 +5,11 @@
 //
 //   node web/serve.mjs SITE      serves SITE and prints its address
 //
-// serve(root, {missing}) does the same from another script; a path listed
-// in missing (relative to root, as "data/images/fonts.png") is answered 404,
-// as from a server that lacks the file.
+// serve(root, {missing, held}) does the same from another script; a path
+// listed in missing (relative to root, as "data/images/fonts.png") is
+// answered 404, as from a server that lacks the file, and one that begins
+// with a prefix listed in held is answered only once release() has been
+// called, as over a slow link.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -27,9 +29,13 @@ const TYPES = {
     '.bz2': 'application/x-bzip2',
 };
 
-export function serve(root, {missing = []} = {}) {
+export function serve(root, {missing = [], held = []} = {}) {
     const base = path.resolve(root);
     const absent = new Set(missing);
+    let release;
+    const released = new Promise(resolve => {
+        release = resolve;
+    });
     const server = http.createServer((request, response) => {
         let relative;
         try {
@@ -46,13 +52,19 @@ export function serve(root, {missing = []} = {}) {
             response.end('not found\n');
             return;
         }
-        response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream',
-                                 'Content-Length': fs.statSync(file).size});
-        fs.createReadStream(file).pipe(response);
+        const send = () => {
+            response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream',
+                                     'Content-Length': fs.statSync(file).size});
+            fs.createReadStream(file).pipe(response);
+        };
+        if (held.some(prefix => relative.startsWith(prefix)))
+            released.then(send);
+        else
+            send();
     });
     return new Promise((resolve, reject) => {
         server.once('error', reject);
-        server.listen(0, '127.0.0.1', () => resolve({server, url: `http://127.0.0.1:${server.address().port}/`}));
+        server.listen(0, '127.0.0.1', () => resolve({server, url: `http://127.0.0.1:${server.address().port}/`, release}));
     });
 }
 

@@ -3,7 +3,9 @@
 // an atomic file counter and write disjoint elements of the result.
 #include "gfx/FrameDecoding.h"
 
+#ifndef QB_NO_IMAGE_LOADER
 #include <SDL_image.h>
+#endif
 #include <malloc.h>
 
 #include <algorithm>
@@ -25,7 +27,9 @@ constexpr int MAPPED_BYTES = 512 * 1024;
 
 void prepareFrameDecoding()
 {
+#ifndef QB_NO_IMAGE_LOADER
     IMG_Init(IMG_INIT_PNG);
+#endif
 #ifdef M_MMAP_THRESHOLD
     mallopt(M_MMAP_THRESHOLD, MAPPED_BYTES);
 #endif

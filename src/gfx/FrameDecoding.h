@@ -30,8 +30,8 @@ constexpr Uint32 SEQUENCE_KEY = 0xFF00FF;
 using ThreadFactory = std::function<std::thread(std::function<void()>)>;
 
 // The process-wide settings that decoding on several threads relies on: the
-// image loader set up once (it sets itself up on first use, which must not
-// race), and the allocator's threshold for mapping memory of its own fixed
+// image loader, where the build has one, set up once (it sets itself up on
+// first use, which must not race), and the allocator's threshold for mapping memory of its own fixed
 // below a window-sized frame. Left to itself the allocator raises that
 // threshold once such a frame is freed and from then on keeps freed frames in
 // per-thread pools; fixed, every frame maps its own pages and gives them back

@@ -1,17 +1,26 @@
 // The web shell: the program in a web page, beside the native entry
 // (quillbright.cpp) and built only for the web. The page makes the module,
 // puts the first screen's files (the font sheet and the module) into its
-// file system and calls main, which brings up the layer and the window,
-// starts the music and the first screen, and hands over to the browser's
+// file system and calls main, which starts the intro through the program's
+// start-up, with the music through an output the page's audio worklet pulls
+// buffer by buffer (quillbright_music), and hands over to the browser's
 // animation loop. Each animation frame runs the 50 ms ticks that are due by
-// its time and presents the window surface on the page's canvas; the page's
-// audio worklet has the music rendered buffer by buffer through
-// quillbright_music. An error ends the ticks and the music (showEnd, or the
-// exit during start-up), and the page shows the lines the program wrote.
+// its time and presents the window surface on the page's canvas.
+//
+// The rest of the data set arrives while the intro plays: the shell tells
+// the page the files the screens will read, in the order they read them,
+// and decodes them ahead itself, one file in an animation frame that has no
+// tick to run and none close (in a tick's frame, after its picture, where no
+// frame falls between ticks), and only once the page has the file (or knows
+// the server lacks it). A screen whose files are not all decoded by its
+// switch waits for them: the picture holds, the music goes on.
+//
+// An error ends the ticks and the music (showEnd, or the exit during
+// start-up), and the page shows the lines the program wrote.
 //
 // Everything runs on the page's one thread, one call at a time: the ticks,
-// the music and the page's calls never overlap, so nothing is locked. The
-// shell lives as long as the page.
+// the decoding, the music and the page's calls never overlap, so nothing is
+// locked. The shell lives as long as the page.
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -22,15 +31,27 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "MainClass.h"
 #include "audio/OfflineAudio.h"
+#include "gfx/ScreenFiles.h"
+#include "screens/GetReadyIntroScreen.h"
+#include "screens/StarsIntroScreen.h"
+#include "screens/TextIntroScreen.h"
 
 // The page's side: the picture as RGBA bytes, and the end of the program.
 EM_JS(void, showFrame, (const void* rgba, int width, int height),
       { Module["showFrame"](HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
 EM_JS(void, showEnd, (int status), { Module["showEnd"](status); });
+// The files and directories the screens read, one a line, in the order the
+// page is to fetch them once the first frame is shown.
+EM_JS(void, streamFiles, (const char* paths), { Module["streamFiles"](UTF8ToString(paths).split("\n")); });
+// Whether the page has path (a file, or every file of a directory) in the
+// file system or knows that the server lacks it; when not, the page fetches
+// it before anything else.
+EM_JS(int, fileSettled, (const char* path), { return Module["fileSettled"](UTF8ToString(path)) ? 1 : 0; });
 
 namespace {
 
@@ -39,11 +60,34 @@ namespace {
 // resumes with one tick instead of replaying every tick missed.
 constexpr double MAX_BEHIND_MS = 4 * MainClass::REFRESH_PERIOD_MS;
 
+// How far off the next tick must be for an animation frame to decode a file
+// ahead: a step decodes one picture, which must not hold the next tick back.
+constexpr double DECODE_BEFORE_TICK_MS = MainClass::REFRESH_PERIOD_MS / 2;
+
+// The files every screen declares, screen by screen in the order they come,
+// one path a line.
+std::string declaredFiles()
+{
+    std::string paths;
+    for (const ScreenFiles& files :
+         {TextIntroScreen::files(), GetReadyIntroScreen::files(), StarsIntroScreen::files()}) {
+        for (const ScreenFiles::Sequence& sequence : files.sequences)
+            paths.append(sequence.directory.c_str()).append("\n");
+        for (const ScreenFiles::Picture& picture : files.pictures)
+            paths.append(picture.path.c_str()).append("\n");
+    }
+    paths.pop_back();
+    return paths;
+}
+
 EM_BOOL onAnimationFrame(double now, void* shell);
 
 class WebShell {
 public:
-    WebShell() : _program(new MainClass), _audio(nullptr), _due(-1) {}
+    WebShell()
+        : _program(new MainClass(MainClass::Decoding::stepped)), _audio(nullptr), _due(-1), _frameBetweenTicks(false)
+    {
+    }
 
     // The native program's start-up on the web's layer, then the animation
     // loop. A failure is reported on standard error and ends the program
@@ -59,6 +103,7 @@ public:
         // The dummy driver paints a mouse pointer of its own into the window
         // surface; it is no part of the intro's picture.
         SDL_ShowCursor(SDL_DISABLE);
+        streamFiles(declaredFiles().c_str());
         try {
             std::unique_ptr<OfflineAudio> output(new OfflineAudio);
             _audio = output.get();
@@ -88,6 +133,16 @@ public:
         }
         if (drawn)
             present();
+        // A frame between ticks decodes; where none of them is far enough
+        // from the next tick (frames 33 ms apart, or dropped by a slow
+        // processor), the frame of a tick does, after its picture, so that
+        // the decoding never stalls.
+        if ((!drawn || !_frameBetweenTicks) && _due - emscripten_get_now() >= DECODE_BEFORE_TICK_MS) {
+            decodeAhead();
+            _frameBetweenTicks = !drawn;
+        } else if (drawn) {
+            _frameBetweenTicks = false;
+        }
         return true;
     }
 
@@ -107,6 +162,14 @@ private:
     {
         _audio = nullptr;
         _program.reset();
+    }
+
+    // Decodes the next file the screens to come read, once the page has it.
+    void decodeAhead()
+    {
+        const MyString path = _program->nextPathToDecode();
+        if (path.size() > 0 && fileSettled(path.c_str()))
+            _program->decodeStep();
     }
 
     // One tick; an error is reported as the native timer reports one, and
@@ -153,6 +216,9 @@ private:
     std::vector<std::int8_t> _music = std::vector<std::int8_t>(AudioProperties::BUFFER_SAMPLES);
     std::vector<Uint32> _rgba;
     double _due;  // the page's time of the next tick
+    // Whether a frame since the last tick was far enough from the next one
+    // to decode in.
+    bool _frameBetweenTicks;
 };
 
 EM_BOOL onAnimationFrame(double now, void* shell)

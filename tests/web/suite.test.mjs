@@ -4,6 +4,12 @@
 // - every tick of the whole intro, stepped in the page on a controlled
 //   clock, shows the capture tool's frame, byte for byte, whatever keys and
 //   clicks reach the canvas;
+// - only the first screen's files are fetched before the first frame, the
+//   rest after it in the order the screens read them;
+// - a switch whose files have not arrived holds the picture while the music
+//   goes on, and once they are there goes on with the capture tool's frames;
+//   with animation frames too far apart to fall between ticks the files are
+//   still decoded in time;
 // - at real pace the whole song reaches the audio worklet sample for sample
 //   as modrender renders it, the frames keep coming and the console stays
 //   clean;
@@ -72,28 +78,38 @@ function complaints(lines) {
     return lines.filter(line => ['error', 'warning', 'pageerror'].includes(line.type));
 }
 
+// The capture tool's frames, made once for the tests that compare with them.
+let captured = null;
+function capturedFrames() {
+    captured ??= capturedFrameHashes();
+    assert.ok(captured.length > 800, `the capture tool wrote ${captured.length} frames`);
+    return captured;
+}
+
+// Moves the page's clock (openOnClock) until it shows the frame of the
+// next tick, and that one only: animation frames come every 16 ms of the
+// page's clock, a tick is due every 50 ms from the first. Once a tick has
+// been shown, 34 ms and then steps of 16 reach the frame of the next one and
+// never the one after.
+async function nextTick(page) {
+    const wanted = (await progress(page)).frames + 1;
+    for (let step = wanted === 1 ? 16 : 34; (await progress(page)).frames < wanted; step = 16)
+        await page.clock.runFor(step);
+    assert.equal((await progress(page)).frames, wanted, 'one frame a tick');
+}
+
 test('every tick of the whole intro shows the capture tool\'s frame', async () => {
-    const expected = capturedFrameHashes();
-    assert.ok(expected.length > 800, `the capture tool wrote ${expected.length} frames`);
+    const expected = capturedFrames();
     const {context, page} = await openOnClock(served.url);
     try {
         await untilState(page, 'running');
-        // Animation frames come every 16 ms of the page's clock, a tick is
-        // due every 50 ms from the first. Once a tick has been shown, 34 ms
-        // and then steps of 16 reach the frame of the next one and never
-        // the one after.
-        const nextFrame = async wanted => {
-            for (let step = wanted === 1 ? 16 : 34; (await progress(page)).frames < wanted; step = 16)
-                await page.clock.runFor(step);
-            assert.equal((await progress(page)).frames, wanted, 'one frame a tick');
-        };
-        await nextFrame(1);
+        await nextTick(page);
         await page.waitForFunction(() => window.quillbright.filesArrived === window.quillbright.filesTotal);
         const box = await page.locator('#screen').boundingBox();
         const shown = [];
         for (let tick = 1; tick <= expected.length; ++tick) {
             if (tick > 1)
-                await nextFrame(tick);
+                await nextTick(page);
             shown.push(await canvasHash(page));
             if (tick % 97 === 0) {
                 // Keys and clicks on the canvas change nothing.
@@ -105,6 +121,138 @@ test('every tick of the whole intro shows the capture tool\'s frame', async () =
         }
         const wrong = shown.map((hash, i) => hash === expected[i] ? 0 : i + 1).filter(tick => tick !== 0);
         assert.deepEqual(wrong, [], `ticks whose frame differs from the capture tool's (of ${expected.length})`);
+    } finally {
+        await context.close();
+    }
+});
+
+test('only the first screen\'s files come before the first frame, the rest in the order they are read', async t => {
+    const {context, page} = await openPage(browser);
+    try {
+        await page.goto(served.url);
+        await page.waitForFunction(() => window.quillbright.frames > 0
+                                         && window.quillbright.filesArrived === window.quillbright.filesTotal,
+                                   null, {timeout: 60000});
+        const {first, requests} = await page.evaluate(() => ({
+            first: window.__frames[0],
+            requests: performance.getEntriesByType('resource').map(entry => ({
+                file: new URL(entry.name).pathname.replace(/^\/+/, ''), start: entry.startTime,
+                bytes: entry.encodedBodySize})),
+        }));
+        const data = requests.filter(request => request.file.startsWith('data/'));
+        const before = requests.filter(request => request.start < first);
+        t.diagnostic(`before the first frame: ${before.length} files, `
+                     + `${before.reduce((sum, request) => sum + request.bytes, 0)} bytes`);
+        assert.deepEqual(data.filter(request => request.start < first).map(request => request.file).sort(),
+                         ['data/images/fonts.png', 'data/manifest.json', 'data/music/vorkel.mod']);
+        // The rest as the screens read them: the get-ready items, the stars'
+        // sequences, their title, then what nothing reads.
+        const kOrder = ['shoe/', 'vorkel/', 'hands/', 'cap/', 'stars/transition/', 'stars/permanent/', 'title.png'];
+        const later = data.filter(request => request.start >= first).map(request => request.file);
+        const place = file => {
+            const found = kOrder.findIndex(part => file.startsWith(`data/images/intro/${part}`));
+            return found < 0 ? kOrder.length : found;
+        };
+        const places = later.map(place);
+        assert.deepEqual(places, [...places].sort((a, b) => a - b), later.join(' '));
+        assert.equal(new Set(later).size, later.length, 'each file fetched once');
+    } finally {
+        await context.close();
+    }
+});
+
+// The frames shown, when a switch waited: the captured frames with one
+// picture held for some ticks at one place. The place and the ticks held,
+// or null when the frames are not so.
+function heldSwitch(shown, expected) {
+    let differs = 0;
+    while (differs < shown.length && shown[differs] === expected[differs])
+        ++differs;
+    const held = shown[differs];
+    let from = differs;
+    while (from > 0 && shown[from - 1] === held)
+        --from;
+    let to = differs;
+    while (to < shown.length && shown[to] === held)
+        ++to;
+    for (let at = from; at <= differs; ++at)
+        for (let ticks = to - at; ticks > 0; --ticks) {
+            const after = shown.slice(at + ticks, at + ticks + expected.length - at);
+            if (after.every((hash, i) => hash === expected[at + i]))
+                return {at, ticks, after: after.length};
+        }
+    return null;
+}
+
+test('a switch whose files come late holds the picture, the music goes on, then the frames go on', async t => {
+    const expected = capturedFrames();
+    const late = await serveSite({held: ['data/images/intro/stars/']});
+    const {context, page} = await openOnClock(late.url);
+    try {
+        await untilState(page, 'running');
+        const shown = [];
+        // The whole intro's ticks with the stars held back: the switch to
+        // them comes, and waits.
+        while (shown.length < expected.length) {
+            await nextTick(page);
+            shown.push(await canvasHash(page));
+        }
+        const waiting = heldSwitch(shown, expected);
+        assert.ok(waiting !== null && waiting.after === 0,
+                  `the frames up to the switch, then one picture (${JSON.stringify(waiting)})`);
+        const played = (await progress(page)).music.played;
+        await page.waitForTimeout(1000);
+        const playedHeld = (await progress(page)).music.played - played;
+        assert.ok(playedHeld >= FREQUENCY / 2, `${playedHeld} samples played in a second of the wait`);
+
+        late.release();
+        await page.waitForFunction(() => window.quillbright.filesArrived === window.quillbright.filesTotal);
+        // Until the switch is made, then every tick the capture tool has after it.
+        const held = shown.at(-1);
+        do {
+            await nextTick(page);
+            shown.push(await canvasHash(page));
+        } while (shown.at(-1) === held);
+        for (let left = expected.length - waiting.at; left > 0; --left) {
+            await nextTick(page);
+            shown.push(await canvasHash(page));
+        }
+        const resumed = heldSwitch(shown, expected);
+        assert.ok(resumed !== null && resumed.at + resumed.after >= expected.length,
+                  `the captured frames after the held ones (${JSON.stringify(resumed)})`);
+        t.diagnostic(`the picture of tick ${resumed.at + 1} held for ${resumed.ticks} more ticks`);
+    } finally {
+        late.release();
+        await context.close();
+        late.server.close();
+    }
+});
+
+test('with animation frames 33 ms apart the files are still decoded ahead', async () => {
+    const expected = capturedFrames();
+    const opened = await openPage(browser);
+    const {context, page} = opened;
+    try {
+        await page.clock.install({time: 0});
+        await page.clock.pauseAt(1000);
+        // A display at 30 Hz: every other animation frame of the clock's 60.
+        await page.addInitScript(() => {
+            const request = window.requestAnimationFrame.bind(window);
+            window.requestAnimationFrame = callback => request(() => request(callback));
+        });
+        await page.goto(served.url);
+        await untilState(page, 'running');
+        await nextTick(page);
+        await page.waitForFunction(() => window.quillbright.filesArrived === window.quillbright.filesTotal);
+        // Up to the capture's last tick (frames come less often than ticks,
+        // so each shows one): no frame between two ticks is far from the
+        // next one, yet the switch to the stars must not wait.
+        await page.clock.runFor((expected.length - 4) * 50);
+        while ((await progress(page)).frames < expected.length)
+            await page.clock.runFor(16);
+        assert.equal((await progress(page)).frames, expected.length);
+        const shown = await canvasHash(page);
+        assert.equal(shown, expected.at(-1), `the last tick captured shows the frame of tick ${expected.indexOf(shown) + 1}`);
     } finally {
         await context.close();
     }

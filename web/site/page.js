@@ -3,13 +3,16 @@
 // audio worklet and shows the program's end. The program, its first files
 // and the sound load side by side, so that the first frame comes soon.
 //
-// Data: data/manifest.json lists the files the first screen needs (fetched
-// before the program starts) and then the rest in groups, one directory or
-// file a group, in the order the screens need them. The rest streams in once
-// the first frame is shown; each group is put into the program's file system
-// in one go, so that the program never lists a directory half there. A file
-// the server does not give is left out: the program then reports it as it
-// reports a missing file, when it needs it.
+// Data: data/manifest.json lists the files the first screen reads (fetched
+// before the program starts) and every file of the data set. The rest
+// streams in once the first frame is shown, two files at a time, in the
+// order the program gives (streamFiles: the files its screens read, as they
+// read them), then whatever else the data set holds. Each file goes into the
+// program's file system as it arrives; the program decodes a file or lists a
+// directory only once fileSettled says it is all there, or known to be
+// missing, and a path it asks for early is fetched next. A file the server
+// does not give is left out: the program then reports it as it reports a
+// missing file, when it needs it.
 //
 // Sound: the program renders its music at 22050 Hz, signed 8-bit; an audio
 // context at that rate plays it through the worklet (music-worklet.js),
@@ -91,32 +94,72 @@
         return new Uint8Array(await response.arrayBuffer());
     }
 
-    // The files of a group, those the server gives.
-    async function fetchGroup(paths) {
-        const files = await Promise.all(paths.map(path => fetchBytes(`data/${path}`).then(bytes => ({path, bytes}),
-                                                                                          () => null)));
-        progress.filesArrived += paths.length;
-        return files.filter(file => file !== null);
+    // A file of the data set into the program's file system.
+    function putFile(program, path, bytes) {
+        const slash = path.lastIndexOf('/');
+        if (slash > 0)
+            program.FS.mkdirTree(path.slice(0, slash));
+        // The file system keeps the fetched bytes as they are, uncopied.
+        program.FS.writeFile(path, bytes, {canOwn: true});
     }
 
-    function putFiles(program, files) {
-        for (const {path, bytes} of files) {
-            const slash = path.lastIndexOf('/');
-            if (slash > 0)
-                program.FS.mkdirTree(path.slice(0, slash));
-            // The file system keeps the fetched bytes as they are, uncopied.
-            program.FS.writeFile(path, bytes, {canOwn: true});
+    // The data set's files after the first ones: fetched in order, two at
+    // once, each put in place (or known missing) as it settles. Taking in a
+    // response costs the page's thread time; with more at once, several big
+    // ones land between two frames on a slow processor and hold a frame back.
+    const FETCHES_AT_ONCE = 2;
+    const stream = {program: null, all: [], queue: [], requested: new Set(), settled: new Set(), running: 0,
+                    started: false};
+
+    // The data set's files that path names: the file, or those in the directory.
+    function filesOf(path) {
+        return stream.all.filter(file => file === path || file.startsWith(`${path}/`));
+    }
+
+    function want(paths, first) {
+        const files = paths.flatMap(filesOf).filter(file => !stream.requested.has(file));
+        if (first)
+            stream.queue.unshift(...files);
+        else
+            stream.queue.push(...files);
+        pump();
+    }
+
+    function pump() {
+        while (stream.started && progress.state !== 'ended' && stream.running < FETCHES_AT_ONCE
+               && stream.queue.length > 0) {
+            const file = stream.queue.shift();
+            if (stream.requested.has(file))
+                continue;
+            stream.requested.add(file);
+            stream.running += 1;
+            fetchBytes(`data/${file}`)
+                .then(bytes => {
+                    if (progress.state !== 'ended')
+                        putFile(stream.program, file, bytes);
+                }, () => {})  // a file the server lacks stays out
+                .then(() => {
+                    stream.settled.add(file);
+                    stream.running -= 1;
+                    progress.filesArrived += 1;
+                    showStatus();
+                    pump();
+                });
         }
     }
 
-    async function streamRest(program, groups) {
-        for (const group of groups) {
-            const files = await fetchGroup(group);
-            if (progress.state === 'ended')
-                return;
-            putFiles(program, files);
-            showStatus();
-        }
+    // The program's order, then everything else the data set holds.
+    function streamFiles(paths) {
+        want(paths, false);
+        want(stream.all, false);
+    }
+
+    function fileSettled(path) {
+        const files = filesOf(path);
+        if (files.every(file => stream.settled.has(file)))
+            return true;
+        want([path], true);
+        return false;
     }
 
     // The audio context and its worklet, or null where the browser has none.
@@ -187,16 +230,18 @@
         // sound all load at once.
         const firstFiles = fetchBytes('data/manifest.json').then(async bytes => {
             const manifest = JSON.parse(new TextDecoder().decode(bytes));
-            progress.filesTotal = manifest.first.length + manifest.then.reduce((count, group) => count + group.length, 0);
+            progress.filesTotal = manifest.files.length;
             showStatus();
-            return {manifest, files: await fetchGroup(manifest.first)};
+            const files = await Promise.all(manifest.first.map(
+                path => fetchBytes(`data/${path}`).then(bytes => ({path, bytes}), () => ({path, bytes: null}))));
+            progress.filesArrived += files.length;
+            return {manifest, files};
         });
         const sound = openMusic().catch(error => {
             console.log(`No music: ${error.message}`);
             return null;
         });
         await loadScript('quillbright.js');
-        let streaming = null;
         const program = await createQuillbright({
             print: text => console.log(text),
             printErr: text => {
@@ -208,9 +253,13 @@
                 picture.putImageData(new ImageData(pixels, width, height), 0, 0);
                 progress.frames += 1;
                 canvas.dispatchEvent(new Event('frame'));
-                if (streaming === null)
-                    streaming = firstFiles.then(({manifest}) => streamRest(program, manifest.then));
+                if (!stream.started) {
+                    stream.started = true;
+                    pump();
+                }
             },
+            streamFiles,
+            fileSettled,
             showEnd: ended,
             // An exit of the program (start-up failed, an assertion).
             quit: (code, thrown) => {
@@ -219,7 +268,15 @@
             },
             onAbort: what => fail(`The program stopped: ${what}`),
         });
-        putFiles(program, (await firstFiles).files);
+        const {manifest, files} = await firstFiles;
+        stream.program = program;
+        stream.all = manifest.files;
+        for (const {path, bytes} of files) {
+            if (bytes !== null)
+                putFile(program, path, bytes);
+            stream.requested.add(path);
+            stream.settled.add(path);
+        }
         const music = await sound;
         if (music !== null && !await started(music.context)) {
             await click();
