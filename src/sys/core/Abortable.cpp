@@ -152,8 +152,9 @@ int Abortable::enter(const char* function, const char* file, int line)
     entry.m_file = file;
     // Reused entries keep their strings when they are unchanged: no allocation
     // for calls that repeat at the same depth.
-    if (entry.m_class_name != class_name())
-        entry.m_class_name = class_name();
+    const MyString& class_name_now = class_name();
+    if (entry.m_class_name != class_name_now)
+        entry.m_class_name = class_name_now;
     if (entry.m_object_name != m_name)
         entry.m_object_name = m_name;
     entry.m_line = line;
