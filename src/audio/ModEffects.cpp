@@ -371,6 +371,10 @@ void ModPlayer::handleEffect(int t, bool laterTick)
     Track& tk = _tracks[t];
     if (m_debug_level > 0)
         trace("(%d) effectNum=0x%X effectXY=0x%X", MyString(t), MyString(tk.effect >> 8), MyString(tk.effect & 0xFF));
+    // Most notes have none: an arpeggio without offsets does nothing on any
+    // tick.
+    if (tk.effect == 0)
+        return;
     const EffectContext c{*this, _song, tk, t};
     if (unhandled(tk.effect >> 8, paramX(c.xy())))
         warnUnhandled(c);

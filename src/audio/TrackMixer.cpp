@@ -5,18 +5,8 @@
 #include <atomic>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-// The shuffled reads are compiled for SSSE3 function by function, so the
-// build itself stays at the baseline instruction set.
-#if defined(__SSE2__) && defined(__GNUC__)
-#define QB_SHUFFLED_READS 1
-#include <tmmintrin.h>
-#define QB_SSSE3 __attribute__((target("ssse3")))
-#endif
-
 #include "audio/Mixer.h"
+#include "audio/Vectors.h"
 
 namespace {
 
@@ -34,17 +24,18 @@ inline void addScaled(std::int8_t* out, int value, int volume)
     Mixer::addClamped(out, (value * volume) / 64);
 }
 
-#if defined(__SSE2__)
+#if defined(QB_VECTORS)
+using vec::Vector;
+
 // The table indices of four positions: byte index, plus the plane offsets
 // where the compare masks (-1 where true) say a tap falls on a neighbour.
-inline void storeEntries(std::uint32_t* index, __m128i p, __m128i fractionMask, __m128i halfs, __m128i rightLimit,
-                         __m128i leftPlane, __m128i rightPlane)
+inline void storeEntries(std::uint32_t* index, Vector p, Vector fractionMask, Vector halfs, Vector rightLimit,
+                         Vector leftPlane, Vector rightPlane)
 {
-    const __m128i fraction = _mm_and_si128(p, fractionMask);
-    const __m128i left = _mm_and_si128(_mm_cmpgt_epi32(halfs, fraction), leftPlane);
-    const __m128i right = _mm_and_si128(_mm_cmpgt_epi32(fraction, rightLimit), rightPlane);
-    const __m128i entry = _mm_add_epi32(_mm_srli_epi32(p, FIXED_SHIFT), _mm_add_epi32(left, right));
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), entry);
+    const Vector fraction = vec::bitAnd(p, fractionMask);
+    const Vector left = vec::bitAnd(vec::greater32(halfs, fraction), leftPlane);
+    const Vector right = vec::bitAnd(vec::greater32(fraction, rightLimit), rightPlane);
+    vec::store(index, vec::add32(vec::shiftRightUnsigned32<FIXED_SHIFT>(p), vec::add32(left, right)));
 }
 
 inline void gather16(std::int8_t* value, const std::int8_t* table, const std::uint32_t* index)
@@ -69,22 +60,20 @@ inline void gather16(std::int8_t* value, const std::int8_t* table, const std::ui
 
 // Sixteen filter values times the volume, divided by 64 truncating toward
 // zero (negative products round up), as signed bytes.
-inline __m128i scaled(__m128i v, __m128i volumes)
+inline Vector scaled(Vector v, Vector volumes)
 {
-    const __m128i roundMask = _mm_set1_epi16(63);
-    const __m128i sign = _mm_cmpgt_epi8(_mm_setzero_si128(), v);
-    __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(v, sign), volumes);
-    __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(v, sign), volumes);
-    low = _mm_srai_epi16(_mm_add_epi16(low, _mm_and_si128(_mm_srai_epi16(low, 15), roundMask)), 6);
-    high = _mm_srai_epi16(_mm_add_epi16(high, _mm_and_si128(_mm_srai_epi16(high, 15), roundMask)), 6);
-    return _mm_packs_epi16(low, high);
+    const Vector roundMask = vec::splat16(63);
+    Vector low = vec::multiply16(vec::widenLow8(v), volumes);
+    Vector high = vec::multiply16(vec::widenHigh8(v), volumes);
+    low = vec::shiftRight16<6>(vec::add16(low, vec::bitAnd(vec::shiftRight16<15>(low), roundMask)));
+    high = vec::shiftRight16<6>(vec::add16(high, vec::bitAnd(vec::shiftRight16<15>(high), roundMask)));
+    return vec::narrow16(low, high);
 }
 
 // A saturating byte add is exactly the clamped add.
-inline void addSaturated(std::int8_t* out, __m128i values)
+inline void addSaturated(std::int8_t* out, Vector values)
 {
-    __m128i* target = reinterpret_cast<__m128i*>(out);
-    _mm_storeu_si128(target, _mm_adds_epi8(_mm_loadu_si128(target), values));
+    vec::store(out, vec::addSaturated8(vec::load(out), values));
 }
 #endif
 
@@ -95,31 +84,30 @@ std::uint32_t mixSingleReads(std::int8_t* out, int n, std::uint32_t pos, std::ui
                              const std::int8_t* table, int volume)
 {
     const std::uint32_t half = step >> 1;
-#if defined(__SSE2__)
+#if defined(QB_VECTORS)
     if (n >= 16) {
         alignas(16) std::uint32_t index[16];
         alignas(16) std::int8_t value[16];
-        const __m128i steps = _mm_setr_epi32(0, static_cast<int>(step), static_cast<int>(2 * step),
-                                             static_cast<int>(3 * step));
-        const __m128i fourSteps = _mm_set1_epi32(static_cast<int>(4 * step));
-        const __m128i fractionMask = _mm_set1_epi32(static_cast<int>(FIXED_FRACTION_MASK));
-        const __m128i halfs = _mm_set1_epi32(static_cast<int>(half));
-        const __m128i rightLimit = _mm_set1_epi32(static_cast<int>(FIXED_FRACTION_MASK - half));
-        const __m128i leftPlane = _mm_set1_epi32(static_cast<int>(len));
-        const __m128i rightPlane = _mm_set1_epi32(static_cast<int>(2 * len));
-        const __m128i volumes = _mm_set1_epi16(static_cast<short>(volume));
+        const Vector steps = vec::make32(0, step, 2 * step, 3 * step);
+        const Vector fourSteps = vec::splat32(4 * step);
+        const Vector fractionMask = vec::splat32(FIXED_FRACTION_MASK);
+        const Vector halfs = vec::splat32(half);
+        const Vector rightLimit = vec::splat32(FIXED_FRACTION_MASK - half);
+        const Vector leftPlane = vec::splat32(len);
+        const Vector rightPlane = vec::splat32(2 * len);
+        const Vector volumes = vec::splat16(volume);
         for (; n >= 16; n -= 16, out += 16) {
-            const __m128i p0 = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(pos)), steps);
-            const __m128i p1 = _mm_add_epi32(p0, fourSteps);
-            const __m128i p2 = _mm_add_epi32(p1, fourSteps);
-            const __m128i p3 = _mm_add_epi32(p2, fourSteps);
+            const Vector p0 = vec::add32(vec::splat32(pos), steps);
+            const Vector p1 = vec::add32(p0, fourSteps);
+            const Vector p2 = vec::add32(p1, fourSteps);
+            const Vector p3 = vec::add32(p2, fourSteps);
             storeEntries(index, p0, fractionMask, halfs, rightLimit, leftPlane, rightPlane);
             storeEntries(index + 4, p1, fractionMask, halfs, rightLimit, leftPlane, rightPlane);
             storeEntries(index + 8, p2, fractionMask, halfs, rightLimit, leftPlane, rightPlane);
             storeEntries(index + 12, p3, fractionMask, halfs, rightLimit, leftPlane, rightPlane);
             gather16(value, table, index);
             pos += 16 * step;
-            addSaturated(out, scaled(_mm_load_si128(reinterpret_cast<const __m128i*>(value)), volumes));
+            addSaturated(out, scaled(vec::load(value), volumes));
         }
     }
 #endif
@@ -128,13 +116,13 @@ std::uint32_t mixSingleReads(std::int8_t* out, int n, std::uint32_t pos, std::ui
     return pos;
 }
 
-#if defined(QB_SHUFFLED_READS)
+#if defined(QB_SHUFFLES)
 // The constants of one stretch for the shuffles.
 struct ShuffleSteps {
-    __m128i low;         // 0, 1, ..., 7 steps, 16-bit
-    __m128i high;        // 8 to 15 steps (steps below one byte only)
-    __m128i halfs;       // half a step: below it the left tap is on the previous byte
-    __m128i rightLimit;  // above it the right tap is on the next byte
+    Vector low;         // 0, 1, ..., 7 steps, 16-bit
+    Vector high;        // 8 to 15 steps (steps below one byte only)
+    Vector halfs;       // half a step: below it the left tap is on the previous byte
+    Vector rightLimit;  // above it the right tap is on the next byte
 };
 
 // Loads 16 entries of each plane from the byte index of the first position
@@ -152,92 +140,84 @@ inline const std::int8_t* shuffleBase(const std::int8_t* table, std::uint32_t le
 // The 16 table entries of 16 positions step apart, step below one byte: the
 // positions relative to the first one's byte fit 16 bits (at most 65520) and
 // fall on at most 16 consecutive bytes; both taps never leave the byte.
-// Lanes past the stretch's end get some value of the loaded entries (a shuffle
-// index keeps its low four bits); the caller does not keep them.
-QB_SSSE3 inline __m128i narrowEntries(const std::int8_t* table, std::uint32_t len, std::uint32_t pos,
-                                      const ShuffleSteps& s)
+// Lanes past the stretch's end get some value (or 0); the caller does not
+// keep them.
+QB_SHUFFLE_CODE inline Vector narrowEntries(const std::int8_t* table, std::uint32_t len, std::uint32_t pos,
+                                            const ShuffleSteps& s)
 {
     std::uint32_t first = 0;
     const std::int8_t* at = shuffleBase(table, len, pos, first);
-    const __m128i fraction = _mm_set1_epi16(static_cast<short>(fixedFraction(pos)));
-    const __m128i fractionMask = _mm_set1_epi16(static_cast<short>(FIXED_FRACTION_MASK));
-    const __m128i lowPos = _mm_add_epi16(fraction, s.low);
-    const __m128i highPos = _mm_add_epi16(fraction, s.high);
-    const __m128i lowFraction = _mm_and_si128(lowPos, fractionMask);
-    const __m128i highFraction = _mm_and_si128(highPos, fractionMask);
-    const __m128i left = _mm_packs_epi16(_mm_cmpgt_epi16(s.halfs, lowFraction), _mm_cmpgt_epi16(s.halfs, highFraction));
-    const __m128i right = _mm_packs_epi16(_mm_cmpgt_epi16(lowFraction, s.rightLimit),
-                                          _mm_cmpgt_epi16(highFraction, s.rightLimit));
-    const __m128i bytes = _mm_add_epi8(
-        _mm_packus_epi16(_mm_srli_epi16(lowPos, FIXED_SHIFT), _mm_srli_epi16(highPos, FIXED_SHIFT)),
-        _mm_set1_epi8(static_cast<char>(first)));
+    const Vector fraction = vec::splat16(static_cast<int>(fixedFraction(pos)));
+    const Vector fractionMask = vec::splat16(static_cast<int>(FIXED_FRACTION_MASK));
+    const Vector lowPos = vec::add16(fraction, s.low);
+    const Vector highPos = vec::add16(fraction, s.high);
+    const Vector lowFraction = vec::bitAnd(lowPos, fractionMask);
+    const Vector highFraction = vec::bitAnd(highPos, fractionMask);
+    const Vector left = vec::narrow16(vec::greater16(s.halfs, lowFraction), vec::greater16(s.halfs, highFraction));
+    const Vector right = vec::narrow16(vec::greater16(lowFraction, s.rightLimit),
+                                       vec::greater16(highFraction, s.rightLimit));
+    const Vector bytes = vec::add8(vec::narrowUnsigned16(vec::shiftRightUnsigned16<FIXED_SHIFT>(lowPos),
+                                                         vec::shiftRightUnsigned16<FIXED_SHIFT>(highPos)),
+                                   vec::splat8(static_cast<int>(first)));
     // A shuffle index with its top bit set gives 0: each plane gives only the
     // lanes whose taps it holds.
-    const __m128i ones = _mm_set1_epi8(-1);
-    const __m128i middle = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
-                                            _mm_or_si128(bytes, _mm_or_si128(left, right)));
-    const __m128i previous = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + len)),
-                                              _mm_or_si128(bytes, _mm_xor_si128(left, ones)));
-    const __m128i next = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2 * len)),
-                                          _mm_or_si128(bytes, _mm_xor_si128(right, ones)));
-    return _mm_or_si128(middle, _mm_or_si128(previous, next));
+    const Vector ones = vec::splat8(-1);
+    const Vector middle = vec::shuffle(vec::load(at), vec::bitOr(bytes, vec::bitOr(left, right)));
+    const Vector previous = vec::shuffle(vec::load(at + len), vec::bitOr(bytes, vec::bitXor(left, ones)));
+    const Vector next = vec::shuffle(vec::load(at + 2 * len), vec::bitOr(bytes, vec::bitXor(right, ones)));
+    return vec::bitOr(middle, vec::bitOr(previous, next));
 }
 
 // The 8 table entries of 8 positions step apart, step below two bytes, in the low
 // half: relative positions fit 16 bits (at most 61432) and fall on at most 15
 // consecutive bytes; both taps may leave the byte.
-QB_SSSE3 inline __m128i wideEntries(const std::int8_t* table, std::uint32_t len, std::uint32_t pos,
-                                    const ShuffleSteps& s)
+QB_SHUFFLE_CODE inline Vector wideEntries(const std::int8_t* table, std::uint32_t len, std::uint32_t pos,
+                                          const ShuffleSteps& s)
 {
     std::uint32_t first = 0;
     const std::int8_t* at = shuffleBase(table, len, pos, first);
-    const __m128i positions = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(fixedFraction(pos))), s.low);
-    const __m128i fraction = _mm_and_si128(positions, _mm_set1_epi16(static_cast<short>(FIXED_FRACTION_MASK)));
-    const __m128i left16 = _mm_cmpgt_epi16(s.halfs, fraction);
-    const __m128i right16 = _mm_cmpgt_epi16(fraction, s.rightLimit);
-    const __m128i left = _mm_packs_epi16(left16, left16);
-    const __m128i right = _mm_packs_epi16(right16, right16);
-    const __m128i byte16 = _mm_srli_epi16(positions, FIXED_SHIFT);
-    const __m128i bytes = _mm_add_epi8(_mm_packus_epi16(byte16, byte16), _mm_set1_epi8(static_cast<char>(first)));
-    const __m128i ones = _mm_set1_epi8(-1);
-    const __m128i notLeft = _mm_xor_si128(left, ones);
-    const __m128i notRight = _mm_xor_si128(right, ones);
-    const __m128i neither = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
-                                             _mm_or_si128(bytes, _mm_or_si128(left, right)));
-    const __m128i previous = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + len)),
-                                              _mm_or_si128(bytes, _mm_or_si128(notLeft, right)));
-    const __m128i next = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2 * len)),
-                                          _mm_or_si128(bytes, _mm_or_si128(left, notRight)));
-    const __m128i both = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 3 * len)),
-                                          _mm_or_si128(bytes, _mm_or_si128(notLeft, notRight)));
-    return _mm_or_si128(_mm_or_si128(neither, previous), _mm_or_si128(next, both));
+    const Vector positions = vec::add16(vec::splat16(static_cast<int>(fixedFraction(pos))), s.low);
+    const Vector fraction = vec::bitAnd(positions, vec::splat16(static_cast<int>(FIXED_FRACTION_MASK)));
+    const Vector left16 = vec::greater16(s.halfs, fraction);
+    const Vector right16 = vec::greater16(fraction, s.rightLimit);
+    const Vector left = vec::narrow16(left16, left16);
+    const Vector right = vec::narrow16(right16, right16);
+    const Vector byte16 = vec::shiftRightUnsigned16<FIXED_SHIFT>(positions);
+    const Vector bytes = vec::add8(vec::narrowUnsigned16(byte16, byte16), vec::splat8(static_cast<int>(first)));
+    const Vector ones = vec::splat8(-1);
+    const Vector notLeft = vec::bitXor(left, ones);
+    const Vector notRight = vec::bitXor(right, ones);
+    const Vector neither = vec::shuffle(vec::load(at), vec::bitOr(bytes, vec::bitOr(left, right)));
+    const Vector previous = vec::shuffle(vec::load(at + len), vec::bitOr(bytes, vec::bitOr(notLeft, right)));
+    const Vector next = vec::shuffle(vec::load(at + 2 * len), vec::bitOr(bytes, vec::bitOr(left, notRight)));
+    const Vector both = vec::shuffle(vec::load(at + 3 * len), vec::bitOr(bytes, vec::bitOr(notLeft, notRight)));
+    return vec::bitOr(vec::bitOr(neither, previous), vec::bitOr(next, both));
 }
 
 // Shuffled reads, sixteen outputs at a time; a last group of fewer is added
 // through a copy, so that no byte outside the stretch is touched. Needs
 // planes of at least 16 bytes (len apart) and a step below TABLE_STEP_LIMIT.
-QB_SSSE3 std::uint32_t mixShuffledReads(std::int8_t* out, int n, std::uint32_t pos, std::uint32_t step,
-                                        std::uint32_t len, const std::int8_t* table, int volume)
+QB_SHUFFLE_CODE std::uint32_t mixShuffledReads(std::int8_t* out, int n, std::uint32_t pos, std::uint32_t step,
+                                               std::uint32_t len, const std::int8_t* table, int volume)
 {
-    const std::uint32_t half = step >> 1;
+    const int half = static_cast<int>(step >> 1);
+    const int s16 = static_cast<int>(step);
     ShuffleSteps s;
-    s.low = _mm_setr_epi16(0, static_cast<short>(step), static_cast<short>(2 * step), static_cast<short>(3 * step),
-                           static_cast<short>(4 * step), static_cast<short>(5 * step), static_cast<short>(6 * step),
-                           static_cast<short>(7 * step));
-    s.high = _mm_add_epi16(s.low, _mm_set1_epi16(static_cast<short>(8 * step)));
-    s.halfs = _mm_set1_epi16(static_cast<short>(half));
-    s.rightLimit = _mm_set1_epi16(static_cast<short>(FIXED_FRACTION_MASK - half));
-    const __m128i volumes = _mm_set1_epi16(static_cast<short>(volume));
+    s.low = vec::make16(0, s16, 2 * s16, 3 * s16, 4 * s16, 5 * s16, 6 * s16, 7 * s16);
+    s.high = vec::add16(s.low, vec::splat16(8 * s16));
+    s.halfs = vec::splat16(half);
+    s.rightLimit = vec::splat16(static_cast<int>(FIXED_FRACTION_MASK) - half);
+    const Vector volumes = vec::splat16(volume);
     const bool narrow = step < FIXED_ONE;
     while (n > 0) {
-        __m128i entries;
+        Vector entries;
         if (narrow) {
             entries = narrowEntries(table, len, pos, s);
         } else {
-            const __m128i low = wideEntries(table, len, pos, s);
-            entries = n > 8 ? _mm_unpacklo_epi64(low, wideEntries(table, len, pos + 8 * step, s)) : low;
+            const Vector low = wideEntries(table, len, pos, s);
+            entries = n > 8 ? vec::lowHalves(low, wideEntries(table, len, pos + 8 * step, s)) : low;
         }
-        const __m128i values = scaled(entries, volumes);
+        const Vector values = scaled(entries, volumes);
         const int done = n < 16 ? n : 16;
         if (done == 16) {
             addSaturated(out, values);
@@ -306,7 +286,7 @@ std::uint32_t mixSpan(std::int8_t* out, int n, std::uint32_t pos, std::uint32_t 
             addScaled(out, filteredSampleAt(sample, pos, step), volume);
         return pos;
     }
-#if defined(QB_SHUFFLED_READS)
+#if defined(QB_SHUFFLES)
     if (readsInUse().load(std::memory_order_relaxed) == TableReads::Shuffled) {
         if (sample.len >= 16)
             return mixShuffledReads(out, n, pos, step, sample.len, table, volume);
@@ -323,9 +303,11 @@ std::uint32_t mixSpan(std::int8_t* out, int n, std::uint32_t pos, std::uint32_t 
 
 bool shuffledReadsSupported()
 {
-#if defined(QB_SHUFFLED_READS)
+#if defined(QB_SHUFFLES) && defined(__SSE2__)
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3");
+#elif defined(QB_SHUFFLES)
+    return true;
 #else
     return false;
 #endif

@@ -13,7 +13,8 @@
 // output bytes read nearby entries of one plane: sixteen outputs at a step
 // below one byte (eight below two) fall on at most sixteen consecutive bytes,
 // which one byte shuffle per plane fetches at once where the processor has
-// it (SSSE3, checked at run time). Elsewhere a loop of single reads serves.
+// it (SSSE3, checked at run time; WebAssembly SIMD in the web build, see
+// Vectors.h). Elsewhere a loop of single reads serves.
 //
 // Audio thread; reads the sample and its table, writes only the output.
 #ifndef QB_AUDIO_TRACKMIXER_H

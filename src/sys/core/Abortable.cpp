@@ -129,7 +129,7 @@ Abortable::ThreadRecord& Abortable::thread_record()
     return *t_record;
 }
 
-void Abortable::enter(const char* function, const char* file, int line)
+int Abortable::enter(const char* function, const char* file, int line)
 {
     // Read through a volatile so that the compiler keeps the check: calling a
     // method on a null object is undefined, but the framework still reports it.
@@ -152,8 +152,9 @@ void Abortable::enter(const char* function, const char* file, int line)
     entry.m_file = file;
     // Reused entries keep their strings when they are unchanged: no allocation
     // for calls that repeat at the same depth.
-    if (entry.m_class_name != class_name())
-        entry.m_class_name = class_name();
+    const MyString& class_name_now = class_name();
+    if (entry.m_class_name != class_name_now)
+        entry.m_class_name = class_name_now;
     if (entry.m_object_name != m_name)
         entry.m_object_name = m_name;
     entry.m_line = line;
@@ -164,6 +165,7 @@ void Abortable::enter(const char* function, const char* file, int line)
         trace("enter (tl=0x%x)", MyString(level));
     if (level & DEBUG_TIME_CALLS)
         entry.m_timer.start();
+    return stack.depth();
 }
 
 void Abortable::leave(const char* file, int line)
@@ -189,10 +191,13 @@ void Abortable::leave_call(int depth) noexcept
     CallStack& stack = thread_record().stack;
     if (stack.depth() < depth)
         return;
-    try {
-        report_exit(level, stack.innermost());
-    } catch (...) {
-        // A failed allocation: the call is left without its line or timing.
+    // Most calls have neither line nor timing: they skip the guarded call.
+    if (level & (DEBUG_TRACE_CALLS | DEBUG_TIME_CALLS)) {
+        try {
+            report_exit(level, stack.innermost());
+        } catch (...) {
+            // A failed allocation: the call is left without its line or timing.
+        }
     }
     pop_entry(stack, level);
 }

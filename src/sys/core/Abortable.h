@@ -105,7 +105,8 @@ public:
     void set_debug_level(int level);
     void add_debug_level(int bits);
 
-    void enter(const char* function, const char* file, int line);
+    // Returns the call stack's depth with the new entry on top.
+    int enter(const char* function, const char* file, int line);
     void leave(const char* file, int line);
 
     [[noreturn]] void raise_error(const MyString& format, const MyString& a0 = MyString(),

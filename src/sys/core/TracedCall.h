@@ -18,19 +18,64 @@
 #ifndef QB_SYS_CORE_TRACEDCALL_H
 #define QB_SYS_CORE_TRACEDCALL_H
 
+#include <exception>
+
+#if defined(__GLIBCXX__)
+#include <cxxabi.h>
+#endif
+
 #include "sys/core/Abortable.h"
 
+// Inline, so that a traced method keeps the call's state in registers: the
+// module player makes five traced calls per tick.
 class TracedCall {
 public:
     // Enters function (a literal, the method's name as the call stack shows
     // it) of object at the given source file and line.
-    TracedCall(Abortable& object, const char* function, const char* file, int line);
+    TracedCall(Abortable& object, const char* function, const char* file, int line)
+        : m_object(object), m_exceptions_at_entry(exceptions_in_flight()), m_depth(object.enter(function, file, line))
+    {
+    }
     // Leaves the call unless an error is leaving the method. Never raises.
-    ~TracedCall();
+    ~TracedCall()
+    {
+        if (exceptions_in_flight() == m_exceptions_at_entry)
+            m_object.leave_call(m_depth);
+    }
     TracedCall(const TracedCall&) = delete;
     TracedCall& operator=(const TracedCall&) = delete;
 
 private:
+#if defined(__GLIBCXX__)
+    // The exceptions in flight on this thread, as std::uncaught_exceptions()
+    // counts them, without its cost: that is a call into the C++ runtime,
+    // which finds its per-thread record through the dynamic loader's
+    // thread-local lookup, twice per traced call (7 % of the module player's
+    // time). The record is the one the Itanium C++ ABI describes (the caught
+    // exceptions, then the count), which the runtime keeps at one address
+    // for the thread's life, so it is looked up once per thread.
+    struct ExceptionGlobals {
+        void* caught_exceptions;
+        unsigned int uncaught_exceptions;
+    };
+    static inline thread_local const ExceptionGlobals* t_exception_globals = nullptr;
+
+    static int exceptions_in_flight()
+    {
+        const ExceptionGlobals* globals = t_exception_globals;
+        if (globals == nullptr) {
+            globals = reinterpret_cast<const ExceptionGlobals*>(abi::__cxa_get_globals());
+            t_exception_globals = globals;
+        }
+        return static_cast<int>(globals->uncaught_exceptions);
+    }
+#else
+    static int exceptions_in_flight()
+    {
+        return std::uncaught_exceptions();
+    }
+#endif
+
     Abortable& m_object;
     // std::uncaught_exceptions() when the call was made. An exception leaving
     // the method is one more; a count compared with zero would also keep the
