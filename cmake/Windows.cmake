@@ -16,6 +16,7 @@ add_compile_options("-ffile-prefix-map=${CMAKE_BINARY_DIR}/=" "-ffile-prefix-map
 set(CMAKE_CXX_STANDARD_LIBRARIES
     "-L${SDL_LIBRARY_DIRS} -lmingw32 -lSDLmain -lSDL -luser32 -lgdi32 -lwinmm -ldxguid -lz ${CMAKE_CXX_STANDARD_LIBRARIES}")
 
+enable_testing()
 add_subdirectory(src)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 foreach(tool quillbright-capture modrender)
@@ -24,3 +25,4 @@ endforeach()
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 add_subdirectory(bench/mod-bench ${CMAKE_BINARY_DIR}/bench/.objects/mod-bench)
 unset(CMAKE_RUNTIME_OUTPUT_DIRECTORY)
+include(tests/windows/suites.cmake)

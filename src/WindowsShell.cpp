@@ -27,12 +27,14 @@ bool hasStandardHandle(DWORD which)
 // file's path when that is a file of the user's, empty otherwise.
 MyString pointDiagnostics()
 {
-    // A console of its own or a redirection: the C runtime writes there.
-    if (hasStandardHandle(STD_ERROR_HANDLE))
+    // Started from a console, the program attaches to it even though it is
+    // one of the window subsystem: that console's Ctrl-C then reaches it.
+    const bool redirected = hasStandardHandle(STD_ERROR_HANDLE);
+    const bool attached = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+    // A redirection the caller made: the C runtime writes there already.
+    if (redirected)
         return MyString();
-    // A program of the window subsystem started from a console gets no
-    // handles of it: it writes to its parent's console once it attaches.
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+    if (attached) {
         _wfreopen(L"CONOUT$", L"w", stdout);
         _wfreopen(L"CONOUT$", L"w", stderr);
         return MyString();
