@@ -7,9 +7,13 @@ find_package(GTest REQUIRED)
 set(QB_WINDOWS_TESTS ${CMAKE_SOURCE_DIR}/tests/windows)
 set(QB_WINE ${QB_WINDOWS_TESTS}/with-wine.sh)
 
-# Every case needs the prefix; making it is a case of its own, run first.
+# Every case needs its prefix; making them is a case of its own, run first:
+# build-windows/wine for the suites and the console cases, wine-display for
+# the cases with a window (see wine-test.sh).
 add_test(NAME windows.prefix COMMAND ${QB_WINE} --prepare)
-set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 180)
+add_test(NAME windows.prefix_display
+  COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_SOURCE_DIR}/build-windows/wine-display ${QB_WINE} --prepare)
+set_tests_properties(windows.prefix windows.prefix_display PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 180)
 
 # The test support on Windows: its POSIX-only parts (forked children, named
 # pipes, the POSIX scratch directory) stay out; TempDir has a side of its own.
@@ -61,3 +65,20 @@ qb_add_wine_suite(audio_tests audio qb_audio EXCLUDE ModPlayerTest.cpp
 target_sources(audio_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/audio/ModBuilder.cpp)
 qb_add_wine_suite(gfx_tests gfx qb_gfx PkgConfig::ZLIB EXCLUDE PngReaderTest.cpp PngWriterTest.cpp
   AnimatedSequenceTest.cpp ImageFrameTest.cpp PreloaderTest.cpp SKIP ImageUtil.KeyToAlphaNeedsFourBytesPerPixel)
+
+# The programs as a user runs them, against the native build's (NATIVE_BUILD:
+# script/test --windows builds it first in build/).
+set(QB_NATIVE_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH "The native build the Wine cases compare with")
+foreach(case_name frames modrender missing_font ctrl_c window_close disk_audio dsound waveout message_box
+        unicode_folder)
+  set(launcher)
+  set(lock)
+  if(NOT case_name MATCHES "^(frames|modrender|ctrl_c)$")
+    set(launcher ${CMAKE_SOURCE_DIR}/tests/shell/with-xvfb.sh)
+    set(lock wine_display)
+  endif()
+  add_test(NAME windows.${case_name}
+    COMMAND ${launcher} ${QB_WINDOWS_TESTS}/wine-test.sh ${case_name} ${CMAKE_BINARY_DIR} ${QB_NATIVE_BUILD})
+  set_tests_properties(windows.${case_name} PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 300
+    RESOURCE_LOCK "${lock}")
+endforeach()
