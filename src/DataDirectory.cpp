@@ -1,12 +1,10 @@
 // DataDirectory: the search for the data set. Main thread, start-up; no locking.
 #include "DataDirectory.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
-#include <vector>
 
+#include "sys/core/SystemCalls.h"
 #include "sys/core/TracedCall.h"
 #include "sys/util/FilePath.h"
 
@@ -15,8 +13,8 @@ namespace {
 // The working directory as the system names it; empty when it cannot be read.
 MyString currentDirectory()
 {
-    std::vector<char> buffer(4096);
-    return getcwd(buffer.data(), buffer.size()) != nullptr ? MyString(buffer.data()) : MyString();
+    MyString directory;
+    return current_directory(directory) ? directory : MyString();
 }
 
 // The first line of the directory's marker; empty when there is none or it is
@@ -67,11 +65,9 @@ MyVector<MyString> DataDirectory::candidates(const MyString& executable)
 void DataDirectory::changeToDataSet()
 {
     const TracedCall traced(*this, "changeToDataSet", __FILE__, __LINE__);
-    // An unreadable link leaves only the working directory to look in.
-    std::vector<char> target(4096);
-    const ssize_t length = readlink("/proc/self/exe", target.data(), target.size() - 1);
-    target[length > 0 ? static_cast<size_t>(length) : 0] = '\0';
-    changeToDataSet(target.data());
+    // An executable that cannot be found leaves only the working directory
+    // to look in.
+    changeToDataSet(executable_path());
 }
 
 MyString DataDirectory::changeToDataSet(const MyString& executable)
@@ -80,7 +76,7 @@ MyString DataDirectory::changeToDataSet(const MyString& executable)
     bool found = holdsDataSet(".");
     if (!found && executable.size() > 0) {
         for (const MyString& place : candidates(executable)) {
-            if (holdsDataSet(place) && chdir(place.c_str()) == 0) {
+            if (holdsDataSet(place) && change_directory(place)) {
                 found = true;
                 break;
             }

@@ -29,7 +29,8 @@ public:
     const MyString& class_name() const override;
 
     // Changes to the data set's directory as found from the running
-    // executable (/proc/self/exe, so that links and PATH lookups resolve).
+    // executable (as the system names its file, links and PATH lookups
+    // resolved).
     void changeToDataSet();
     // The same for an executable at the given path. Returns the directory now
     // current, or an empty text when no candidate holds the data set. Traces

@@ -15,8 +15,6 @@
 // the clock. Each module is played to its end (at most 600 s of audio), at
 // least five times and until a second of work is measured; the line
 // gives the fastest play.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +26,8 @@
 #include "audio/ModTables.h"
 #include "audio/ModWriter.h"
 #include "audio/OfflineAudio.h"
+#include "sys/core/SystemCalls.h"
+#include "sys/util/FilePath.h"
 
 namespace {
 
@@ -204,16 +204,15 @@ int main(int argc, char** argv)
         return status;
     }
 
-    char scratchName[] = "/tmp/mod-bench-XXXXXX";
-    if (mkdtemp(scratchName) == nullptr) {
+    const std::string scratch = make_temporary_directory("mod-bench-").c_str();
+    if (scratch.empty()) {
         std::fprintf(stderr, "mod-bench: cannot make a scratch directory\n");
         return 1;
     }
-    const std::string scratch = scratchName;
     bool ok = ModWriter::save(stress.info, "stress.mod", scratch.c_str());
     std::string song = splitDirectory(argv[0]) + "/../data/music/vorkel.mod";
     std::string songLabel = "song " + song;
-    if (access(song.c_str(), R_OK) != 0) {
+    if (!FilePath(song.c_str()).is_regular_file()) {
         const Module fallback = fallbackSong();
         ok = ok && ModWriter::save(fallback.info, "fallback.mod", scratch.c_str());
         song = scratch + "/fallback.mod";
@@ -228,9 +227,9 @@ int main(int argc, char** argv)
     Result stressResult = {};
     const bool measured = measure(splitDirectory(song), splitName(song), songResult)
                           && measure(scratch, "stress.mod", stressResult);
-    std::remove((scratch + "/stress.mod").c_str());
-    std::remove((scratch + "/fallback.mod").c_str());
-    rmdir(scratch.c_str());
+    remove_file((scratch + "/stress.mod").c_str());
+    remove_file((scratch + "/fallback.mod").c_str());
+    remove_directory(scratch.c_str());
     if (!measured) {
         std::fprintf(stderr, "mod-bench: a module could not be played\n");
         return 1;

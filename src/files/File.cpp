@@ -1,9 +1,9 @@
 // File and its two back ends. Runs on whichever thread owns the handle.
 #include "files/File.h"
 
-#include <sys/types.h>
-
+#include "files/GzipOpen.h"
 #include "sys/core/MyString.h"
+#include "sys/core/SystemCalls.h"
 
 // --- stdFile --------------------------------------------------------------
 
@@ -15,7 +15,7 @@ stdFile::~stdFile()
 bool stdFile::open(const char* path, const char* mode)
 {
     _error = false;
-    _handle = std::fopen(path, mode);
+    _handle = open_file(path, mode);
     return _handle != nullptr;
 }
 
@@ -34,12 +34,11 @@ std::int64_t stdFile::getSize()
 {
     if (_handle == nullptr)
         return 0;
-    // The off_t calls: off_t has 64 bits wherever large files are enabled,
-    // long only 32 on some systems.
-    const off_t position = ftello(_handle);
-    fseeko(_handle, 0, SEEK_END);
-    const off_t size = ftello(_handle);
-    fseeko(_handle, position, SEEK_SET);
+    // 64-bit positions: long has only 32 bits on some systems.
+    const long long position = file_tell(_handle);
+    file_seek(_handle, 0, SEEK_END);
+    const long long size = file_tell(_handle);
+    file_seek(_handle, position, SEEK_SET);
     return static_cast<std::int64_t>(size);
 }
 
@@ -76,7 +75,7 @@ zlibFile::~zlibFile()
 bool zlibFile::open(const char* path, const char* mode)
 {
     _error = false;
-    _handle = gzopen(path, mode);
+    _handle = open_gzip_file(path, mode);
     return _handle != nullptr;
 }
 

@@ -6,7 +6,6 @@
 #include "gfx/PngReader.h"
 
 #include <libdeflate.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "gfx/ImageUtil.h"
+#include "sys/core/SystemCalls.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '
 // Larger pictures are declined: nothing here needs them, and the sizes below
 // then stay far from overflowing.
 constexpr Uint32 MAX_SIDE = 8192;
-constexpr off_t MAX_FILE = off_t(1) << 28;
+constexpr long long MAX_FILE = 1LL << 28;
 // Deflate gives at most 1032 bytes for each byte it reads: a stream too short
 // for the picture is declined before memory is taken for it (a few bytes
 // could otherwise ask for a quarter of a gigabyte).
@@ -38,14 +38,14 @@ Uint32 bigEndian(const unsigned char* at)
 // Reads a regular file of at most MAX_FILE bytes; anything else is declined.
 bool readWholeFile(const char* path, std::vector<unsigned char>& bytes)
 {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = open_file(path, "rb");
     if (file == nullptr)
         return false;
-    struct stat status;
-    bool ok = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0
-              && status.st_size <= MAX_FILE;
+    FileStatus status;
+    bool ok = open_file_status(file, status) && status.type == FileType::regular && status.size > 0
+              && status.size <= MAX_FILE;
     if (ok) {
-        bytes.resize(static_cast<size_t>(status.st_size));
+        bytes.resize(static_cast<size_t>(status.size));
         ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
     std::fclose(file);

@@ -3,13 +3,12 @@
 #include "gfx/PngWriter.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
 
 #include "sys/core/Assertion.h"
+#include "sys/core/SystemCalls.h"
 #include "sys/core/TracedCall.h"
 
 namespace {
@@ -26,7 +25,7 @@ void quiet_warning(png_structp, png_const_charp) {}
 // destructor: everything it needs is made by the caller.
 bool write_png_file(const char* path, int width, int height, const unsigned char* rgb)
 {
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = open_file(path, "wb");
     if (file == nullptr)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
@@ -65,9 +64,9 @@ bool write_png_file(const char* path, int width, int height, const unsigned char
 
 void remove_if_regular_file(const char* path)
 {
-    struct stat status;
-    if (stat(path, &status) == 0 && S_ISREG(status.st_mode))
-        unlink(path);
+    FileStatus status;
+    if (file_status(path, status) && status.type == FileType::regular)
+        remove_file(path);
 }
 
 }  // namespace

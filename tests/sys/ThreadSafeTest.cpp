@@ -44,14 +44,14 @@ TEST(ThreadSafe, LockAndUnlockByHand)
     ThreadSafe lock;
     lock.lock();
     bool taken_elsewhere = true;
-    std::thread other([&] { taken_elsewhere = pthread_mutex_trylock(&lock.m_mutex) == 0; });
+    std::thread other([&] { taken_elsewhere = lock.try_lock(); });
     other.join();
     EXPECT_FALSE(taken_elsewhere);
     lock.unlock();
     std::thread again([&] {
-        taken_elsewhere = pthread_mutex_trylock(&lock.m_mutex) == 0;
+        taken_elsewhere = lock.try_lock();
         if (taken_elsewhere)
-            pthread_mutex_unlock(&lock.m_mutex);
+            lock.unlock();
     });
     again.join();
     EXPECT_TRUE(taken_elsewhere);

@@ -10,10 +10,15 @@
 
 namespace {
 
-int value_of(sem_t& semaphore)
+// The semaphore's count, read by taking all of it and giving it back (not
+// every system can report a count).
+int value_of(SystemSemaphore& semaphore)
 {
-    int value = -1;
-    sem_getvalue(&semaphore, &value);
+    int value = 0;
+    while (try_wait_semaphore(&semaphore))
+        ++value;
+    for (int n = 0; n < value; ++n)
+        post_semaphore(&semaphore);
     return value;
 }
 
@@ -53,7 +58,7 @@ TEST(WorkerRendezvous, GrowingKeepsTheSemaphores)
     WorkerRendezvous rendezvous;
     rendezvous.add_worker();
     rendezvous.start_all();
-    sem_t* const go_before = &rendezvous[0].go();
+    SystemSemaphore* const go_before = &rendezvous[0].go();
     for (int i = 0; i < 40; ++i)
         rendezvous.add_worker();
     EXPECT_EQ(go_before, &rendezvous[0].go());

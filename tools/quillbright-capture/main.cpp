@@ -15,9 +15,9 @@
 // get the usage text and status 2. SIGINT, SIGTERM or SIGHUP ends the run
 // after the tick in hand, with the status a shell gives a process the signal
 // ended, 128 + its number (130 for Ctrl-C, 143 for SIGTERM), so that a
-// script sees it was cut short and not failed. No music is played.
+// script sees it was cut short and not failed; on Windows a console's Ctrl-C
+// (130), Ctrl-Break (149) or closing (143) does the same. No music is played.
 #include <SDL.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,10 +26,20 @@
 #include <string>
 
 #include "MainClass.h"
-#include "TerminationSignals.h"
 #include "gfx/PngWriter.h"
-#include "screens/StarsIntroScreen.h"
 #include "screens/GameContext.h"
+#include "screens/StarsIntroScreen.h"
+#include "sys/core/SystemCalls.h"
+
+// The one difference of the platforms here: what a user does to end the
+// run reaches the tool as a signal, or on Windows as a console event.
+#ifdef _WIN32
+#include "ConsoleSignals.h"
+using StopSignals = ConsoleSignals;
+#else
+#include "TerminationSignals.h"
+using StopSignals = TerminationSignals;
+#endif
 
 namespace {
 
@@ -127,14 +137,16 @@ int main(int argc, char** argv)
     const long lastTick = options.ticks.empty() ? 0 : *options.ticks.rbegin();
     // Before any thread starts, so that every thread (the decoding worker
     // among them) inherits the blocked signals.
-    TerminationSignals signals;
+    StopSignals signals;
     signals.start();
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    MyString driver;
+    if (!environment_variable("SDL_VIDEODRIVER", driver))
+        SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
         return 1;
     }
-    mkdir(options.outdir.c_str(), 0777);  // an unusable OUTDIR shows when the first frame is written
+    make_directory(options.outdir.c_str());  // an unusable OUTDIR shows when the first frame is written
 
     int status = 0;
     {

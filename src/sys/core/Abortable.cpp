@@ -11,6 +11,7 @@
 
 #include "sys/core/Assertion.h"
 #include "sys/core/ProcessLocks.h"
+#include "sys/core/SystemCalls.h"
 
 namespace {
 
@@ -43,16 +44,6 @@ void write_line(FILE* stream, const MyString& line)
 {
     std::fputs(line.c_str(), stream);
     std::fflush(stream);
-}
-
-// Picks the text out of whichever strerror_r the C library provides.
-[[maybe_unused]] const char* error_text(int result, const char* buffer)
-{
-    return result == 0 ? buffer : "Unknown error";
-}
-[[maybe_unused]] const char* error_text(const char* result, const char*)
-{
-    return result;
 }
 
 }  // namespace
@@ -310,7 +301,5 @@ bool Abortable::is_in_call_stack(const MyString& name, bool by_class)
 
 MyString Abortable::system_error_text()
 {
-    const int number = errno;
-    char buffer[256] = "";
-    return MyString(error_text(strerror_r(number, buffer, sizeof buffer), buffer));
+    return error_text(errno);
 }

@@ -3,13 +3,12 @@
 // None of them raises: failures come back as -1, false or empty strings.
 #include "sys/core/MyString.h"
 
-#include <regex.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+
+#include "sys/core/SystemCalls.h"
 
 const char* const IDENTIFIER_CHARACTERS = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_";
 
@@ -183,12 +182,7 @@ bool MyString::to_number(int& target, bool hexadecimal) const
 
 bool MyString::matches(const MyString& pattern) const
 {
-    regex_t expression;
-    if (regcomp(&expression, pattern.c_str(), REG_EXTENDED) != 0)
-        return false;
-    const bool found = regexec(&expression, m_contents, 0, nullptr, 0) == 0;
-    regfree(&expression);
-    return found;
+    return search_extended_regex(pattern.c_str(), m_contents) == 1;
 }
 
 MyString MyString::join_path(const MyString& directory, const MyString& name)
@@ -228,11 +222,13 @@ bool MyString::is_absolute_path(const MyString& path, bool expand)
 
 MyString MyString::absolute_path(const MyString& path)
 {
-    if (path.c_str()[0] == '/')
+    if (is_rooted_path(path.c_str()))
         return path;
-    char directory[1000];
-    if (getcwd(directory, 999) == nullptr)
-        directory[0] = '\0';
+    // A working directory that would not fit the 999 characters of the
+    // library's buffer counts as unreadable.
+    MyString directory;
+    if (!current_directory(directory) || directory.size() >= 999)
+        directory = MyString();
     return join_path(directory, path);
 }
 
@@ -257,9 +253,9 @@ MyString MyString::expand_environment(const MyString& path)
             ++name_end;
         const MyString name = path.substring(name_start, name_end - name_start);
         i = name_end;
-        const char* value = std::getenv(name.c_str());
-        if (value != nullptr)
-            result += MyString(value);
+        MyString value;
+        if (environment_variable(name.c_str(), value))
+            result += value;
         else if (braced)
             result += MyString("${") + name + "}";
         else

@@ -2,16 +2,11 @@
 // thread, no locking.
 #include "sys/core/Stopwatch.h"
 
-#include <sys/time.h>
-
-#include <ctime>
+#include "sys/core/SystemCalls.h"
 
 std::uint32_t now_milliseconds()
 {
-    timeval now;
-    gettimeofday(&now, nullptr);
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u
-                                      + static_cast<std::uint64_t>(now.tv_usec / 1000));
+    return static_cast<std::uint32_t>(wall_clock_milliseconds());
 }
 
 void Stopwatch::reset()
@@ -24,7 +19,7 @@ void Stopwatch::reset()
 int Stopwatch::start()
 {
     ++count;
-    ticks = static_cast<std::uint32_t>(std::clock());
+    ticks = processor_clock();
     wall = now_milliseconds();
     return 0;
 }
@@ -34,7 +29,7 @@ std::uint32_t Stopwatch::stop()
     if (wall == 0)
         return 0;
     wall = now_milliseconds() - wall;
-    ticks = static_cast<std::uint32_t>(std::clock()) - ticks;
+    ticks = processor_clock() - ticks;
     return ticks;
 }
 

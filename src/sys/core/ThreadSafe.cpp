@@ -2,24 +2,30 @@
 #include "sys/core/ThreadSafe.h"
 
 #include "sys/core/Assertion.h"
+#include "sys/core/SystemCalls.h"
 
-ThreadSafe::ThreadSafe() : m_count(0)
+ThreadSafe::ThreadSafe() : m_count(0), m_mutex(make_mutex())
 {
-    if (pthread_mutex_init(&m_mutex, nullptr) != 0)
+    if (m_mutex == nullptr)
         assertion_failed("mutex_init_failure", __FILE__, __LINE__);
 }
 
 ThreadSafe::~ThreadSafe()
 {
-    pthread_mutex_destroy(&m_mutex);
+    destroy_mutex(m_mutex);
 }
 
 void ThreadSafe::lock()
 {
-    pthread_mutex_lock(&m_mutex);
+    lock_mutex(m_mutex);
+}
+
+bool ThreadSafe::try_lock()
+{
+    return try_lock_mutex(m_mutex);
 }
 
 void ThreadSafe::unlock()
 {
-    pthread_mutex_unlock(&m_mutex);
+    unlock_mutex(m_mutex);
 }

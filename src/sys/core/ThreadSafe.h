@@ -4,7 +4,7 @@
 #ifndef QB_SYS_CORE_THREADSAFE_H
 #define QB_SYS_CORE_THREADSAFE_H
 
-#include <pthread.h>
+struct SystemMutex;
 
 class ThreadSafe {
 public:
@@ -14,10 +14,12 @@ public:
     ThreadSafe& operator=(const ThreadSafe&) = delete;
 
     void lock();
+    // Takes the lock only if no thread holds it; true when it took it.
+    bool try_lock();
     void unlock();
 
-    int m_count;  // entries of the guarded data (registries); 0 for a plain lock
-    pthread_mutex_t m_mutex;
+    int m_count;           // entries of the guarded data (registries); 0 for a plain lock
+    SystemMutex* m_mutex;  // the system's mutex (SystemCalls), made with default attributes
 };
 
 #endif

@@ -3,15 +3,13 @@
 // A shared stream's transfers and close run under the descriptor's lock.
 #include "sys/streams/FileInputOutputStream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "sys/core/Assertion.h"
+#include "sys/core/SystemCalls.h"
 
 namespace {
 
@@ -41,7 +39,7 @@ FileInputOutputStream::FileInputOutputStream(const MyString& file_name, const St
     : StreamProperties(properties), m_descriptor(-1), m_ok(false), m_shared(shared), m_last_position(0), m_lock(nullptr)
 {
     set_name(file_name);
-    m_descriptor = ::open(file_name.c_str(), O_RDWR | O_CREAT, S_IRUSR | S_IWUSR);
+    m_descriptor = open_read_write_descriptor(file_name);
     m_ok = m_descriptor >= 0;
     if (m_ok && m_shared)
         m_lock = &descriptor_lock(m_descriptor);
@@ -55,7 +53,7 @@ FileInputOutputStream::~FileInputOutputStream()
     ThreadSafe* held = m_lock;
     if (held != nullptr)
         held->lock();
-    ::close(m_descriptor);
+    close_descriptor(m_descriptor);
     m_descriptor = -1;
     m_ok = false;
     if (held != nullptr)
@@ -78,7 +76,7 @@ long long FileInputOutputStream::tell()
 {
     if (m_descriptor < 0)
         return -1;
-    return ::lseek(m_descriptor, 0, SEEK_CUR);
+    return seek_descriptor(m_descriptor, 0, SEEK_CUR);
 }
 
 bool FileInputOutputStream::seek(long long offset, int origin)
@@ -86,7 +84,7 @@ bool FileInputOutputStream::seek(long long offset, int origin)
     const int from = whence(origin);
     if (m_descriptor < 0)
         return false;
-    return ::lseek(m_descriptor, static_cast<off_t>(offset), from) >= 0;
+    return seek_descriptor(m_descriptor, offset, from) >= 0;
 }
 
 bool FileInputOutputStream::position_at(long long offset)
@@ -104,7 +102,7 @@ void FileInputOutputStream::write_at(const void* buffer, int length, long long o
         m_ok = false;
     } else if (length > 0) {
         const long long before = tell();
-        m_ok = ::write(m_descriptor, buffer, static_cast<std::size_t>(length)) == length;
+        m_ok = write_descriptor(m_descriptor, buffer, length) == length;
         if (m_ok) {
             const long long after = tell();
             m_last_position = static_cast<int>(after);
@@ -122,7 +120,7 @@ void FileInputOutputStream::read_at(void* buffer, int length, long long offset)
     if (!position_at(offset))
         m_ok = false;
     else
-        m_ok = length < 1 || ::read(m_descriptor, buffer, static_cast<std::size_t>(length)) == length;
+        m_ok = length < 1 || read_descriptor(m_descriptor, buffer, length) == length;
     unlock();
 }
 

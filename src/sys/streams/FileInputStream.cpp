@@ -1,13 +1,14 @@
 // FileInputStream: reads through stdio. Thread-neutral; takes no lock.
 #include "sys/streams/FileInputStream.h"
 
+#include "sys/core/SystemCalls.h"
 #include "sys/core/TracedCall.h"
 
 FileInputStream::FileInputStream(const MyString& file_name, const StreamProperties& properties)
     : InternalInputStream(properties), m_file(nullptr), m_good(false)
 {
     set_name(file_name);
-    m_file = std::fopen(file_name.c_str(), "rb");
+    m_file = open_file(file_name, "rb");
     m_good = m_file != nullptr;
     if (m_good) {
         set_buffer(m_file, m_block_size);

@@ -2,6 +2,7 @@
 // Thread-neutral; takes no lock.
 #include "sys/streams/FileOutputStream.h"
 
+#include "sys/core/SystemCalls.h"
 #include "sys/util/FilePath.h"
 
 FileOutputStream::FileOutputStream(const MyString& file_name, const StreamProperties& properties, bool do_not_open)
@@ -11,7 +12,7 @@ FileOutputStream::FileOutputStream(const MyString& file_name, const StreamProper
     set_name(file_name);
     if (do_not_open)
         return;
-    m_file = std::fopen(file_name.c_str(), "wb");
+    m_file = open_file(file_name, "wb");
     m_good = m_file != nullptr;
     if (m_good)
         set_buffer(m_file, m_block_size);

@@ -1,24 +1,18 @@
 // FilePath: stat-based tests, whole-file reads and writes, directory listings.
 #include "sys/util/FilePath.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <climits>
 #include <cstdio>
 #include <vector>
 
+#include "sys/core/SystemCalls.h"
+
 namespace {
 
-bool stat_path(const MyString& path, struct stat& status)
+bool is_of_type(const MyString& path, FileType type)
 {
-    return ::stat(path.c_str(), &status) == 0;
-}
-
-bool is_directory_path(const MyString& path)
-{
-    struct stat status;
-    return stat_path(path, status) && S_ISDIR(status.st_mode);
+    FileStatus status;
+    return file_status(path, status) && status.type == type;
 }
 
 struct ListFlags {
@@ -31,37 +25,27 @@ struct ListFlags {
 // A directory on the chain of directories being listed, by its identity: a
 // symbolic link that leads back up the tree would otherwise be followed until
 // the path grows too long, and two such links make that exponential.
-struct DirectoryId {
-    dev_t device;
-    ino_t inode;
-};
-
-bool on_chain(const std::vector<DirectoryId>& chain, const struct stat& status)
+bool on_chain(const std::vector<FileStatus>& chain, const FileStatus& status)
 {
-    for (const DirectoryId& id : chain) {
-        if (id.device == status.st_dev && id.inode == status.st_ino)
+    for (const FileStatus& link : chain) {
+        if (link.device == status.device && link.index == status.index)
             return true;
     }
     return false;
 }
 
 bool list_directory(const MyString& directory, std::list<MyString>& entries, const ListFlags& flags,
-                    std::vector<DirectoryId>& chain)
+                    std::vector<FileStatus>& chain)
 {
-    struct stat directory_status;
-    if (!stat_path(directory, directory_status))
+    FileStatus directory_status;
+    if (!file_status(directory, directory_status))
         return false;
-    DIR* stream = opendir(directory.c_str());
-    if (stream == nullptr)
-        return false;
-    chain.push_back(DirectoryId{directory_status.st_dev, directory_status.st_ino});
-
-    while (const dirent* entry = readdir(stream)) {
-        const MyString name(entry->d_name);
+    chain.push_back(directory_status);
+    const bool listed = list_directory_entries(directory, [&](const MyString& name) {
         const MyString full = MyString::join_path(directory, name);
         const bool dot_name = name == "." || name == "..";
-        struct stat status;
-        const bool is_directory = stat_path(full, status) && S_ISDIR(status.st_mode);
+        FileStatus status;
+        const bool is_directory = file_status(full, status) && status.type == FileType::directory;
 
         if (flags.recursive && is_directory && !dot_name && !on_chain(chain, status))
             list_directory(full, entries, flags, chain);
@@ -73,11 +57,9 @@ bool list_directory(const MyString& directory, std::list<MyString>& entries, con
             goes_in = !dot_name && (is_directory || !flags.directories_only);
         if (goes_in)
             entries.push_back(flags.full_paths ? full : name);
-    }
-
+    });
     chain.pop_back();
-    closedir(stream);
-    return true;
+    return listed;
 }
 
 }  // namespace
@@ -86,42 +68,40 @@ FilePath::FilePath(const MyString& path) : m_path(path) {}
 
 bool FilePath::exists() const
 {
-    struct stat status;
-    return stat_path(m_path, status);
+    FileStatus status;
+    return file_status(m_path, status);
 }
 
 bool FilePath::is_directory() const
 {
-    return is_directory_path(m_path);
+    return is_of_type(m_path, FileType::directory);
 }
 
 bool FilePath::is_fifo() const
 {
-    struct stat status;
-    return stat_path(m_path, status) && S_ISFIFO(status.st_mode);
+    return is_of_type(m_path, FileType::fifo);
 }
 
 bool FilePath::is_regular_file() const
 {
-    struct stat status;
-    return stat_path(m_path, status) && S_ISREG(status.st_mode);
+    return is_of_type(m_path, FileType::regular);
 }
 
 int FilePath::size() const
 {
-    struct stat status;
-    if (!stat_path(m_path, status) || !S_ISREG(status.st_mode))
+    FileStatus status;
+    if (!file_status(m_path, status) || status.type != FileType::regular)
         return -1;
     // A size beyond 32 signed bits has no right answer; wrapping it would give
     // a wrong or negative size.
-    if (status.st_size > INT_MAX)
+    if (status.size > INT_MAX)
         return -1;
-    return static_cast<int>(status.st_size);
+    return static_cast<int>(status.size);
 }
 
 bool FilePath::remove() const
 {
-    return std::remove(m_path.c_str()) == 0;
+    return remove_file(m_path);
 }
 
 char* FilePath::read_contents(int& count, int max) const
@@ -132,7 +112,7 @@ char* FilePath::read_contents(int& count, int max) const
     if (max > 0 && max < count)
         count = max;
 
-    FILE* file = std::fopen(m_path.c_str(), "rb");
+    FILE* file = open_file(m_path, "rb");
     if (file == nullptr) {
         // Handing back an unfilled buffer would pass garbage off as the file's
         // bytes: the answer is the same as for a file that cannot be read.
@@ -149,7 +129,7 @@ int FilePath::write_contents(int count, const char* data) const
 {
     if (count < 0 || (data == nullptr && count > 0))
         return -1;
-    FILE* file = std::fopen(m_path.c_str(), "wb");
+    FILE* file = open_file(m_path, "wb");
     if (file == nullptr)
         return -1;
     bool written = count == 0 || std::fwrite(data, 1, static_cast<size_t>(count), file) == static_cast<size_t>(count);
@@ -165,6 +145,6 @@ bool FilePath::list(std::list<MyString>& entries, bool files_only, bool director
 {
     if (!append)
         entries.clear();
-    std::vector<DirectoryId> chain;
+    std::vector<FileStatus> chain;
     return list_directory(m_path, entries, ListFlags{files_only, directories_only, full_paths, recursive}, chain);
 }

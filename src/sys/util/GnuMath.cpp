@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "sys/core/SystemCalls.h"
 #include "sys/core/Undefined.h"
 
 const char* const GNU_MATH_NAME = "GnuMath";
@@ -121,7 +122,7 @@ std::time_t parse_date(const MyString& text)
 MyString format_date(std::time_t time, char separator)
 {
     std::tm utc{};
-    if (gmtime_r(&time, &utc) == nullptr)
+    if (!utc_time(time, utc))
         return MyString();
     MyString day(utc.tm_mday);
     MyString month(utc.tm_mon + 1);

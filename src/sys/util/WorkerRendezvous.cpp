@@ -2,30 +2,22 @@
 // controlling thread, wait_start and report_done on the workers.
 #include "sys/util/WorkerRendezvous.h"
 
-#include <cerrno>
+#include "sys/core/Assertion.h"
 
 namespace {
 
-// A signal delivered to the waiting thread must not end the wait early.
-void wait_on(sem_t& semaphore)
+SystemSemaphore* new_semaphore(unsigned int count)
 {
-    while (sem_wait(&semaphore) == -1 && errno == EINTR) {
-    }
-}
-
-sem_t* new_semaphore(unsigned int count)
-{
-    sem_t* semaphore = new sem_t;
-    sem_init(semaphore, 0, count);
+    SystemSemaphore* semaphore = make_semaphore(count);
+    QB_ASSERT(semaphore != nullptr);
     return semaphore;
 }
 
 }  // namespace
 
-void SemaphorePair::Destroy::operator()(sem_t* semaphore) const
+void SemaphorePair::Destroy::operator()(SystemSemaphore* semaphore) const
 {
-    sem_destroy(semaphore);
-    delete semaphore;
+    destroy_semaphore(semaphore);
 }
 
 SemaphorePair::SemaphorePair() : m_ready(new_semaphore(1)), m_go(new_semaphore(0)) {}
@@ -41,21 +33,21 @@ int WorkerRendezvous::add_worker()
 void WorkerRendezvous::start_all()
 {
     for (int n = 0; n < static_cast<int>(size()); ++n)
-        sem_post(&(*this)[n].go());
+        post_semaphore(&(*this)[n].go());
 }
 
 void WorkerRendezvous::wait_all()
 {
     for (int n = 0; n < static_cast<int>(size()); ++n)
-        wait_on((*this)[n].ready());
+        wait_semaphore(&(*this)[n].ready());
 }
 
 void WorkerRendezvous::wait_start(int n)
 {
-    wait_on((*this)[n].go());
+    wait_semaphore(&(*this)[n].go());
 }
 
 void WorkerRendezvous::report_done(int n)
 {
-    sem_post(&(*this)[n].ready());
+    post_semaphore(&(*this)[n].ready());
 }

@@ -5,15 +5,14 @@
 #ifndef QB_SYS_UTIL_WORKERRENDEZVOUS_H
 #define QB_SYS_UTIL_WORKERRENDEZVOUS_H
 
-#include <semaphore.h>
-
 #include <memory>
 
+#include "sys/core/SystemCalls.h"
 #include "sys/util/MyVector.h"
 
-// Two process-private unnamed semaphores. They live on the heap, because a
-// POSIX semaphore must not be moved or copied once initialised and the pairs
-// move when the rendezvous grows.
+// Two process-private semaphores of the system (SystemCalls). They live on
+// the heap, because a system semaphore must not be moved or copied once made
+// and the pairs move when the rendezvous grows.
 class SemaphorePair {
 public:
     SemaphorePair();
@@ -21,15 +20,15 @@ public:
     SemaphorePair(SemaphorePair&& other) noexcept = default;
     SemaphorePair& operator=(SemaphorePair&& other) noexcept = default;
 
-    sem_t& ready() { return *m_ready; }
-    sem_t& go() { return *m_go; }
+    SystemSemaphore& ready() { return *m_ready; }
+    SystemSemaphore& go() { return *m_go; }
 
 private:
     struct Destroy {
-        void operator()(sem_t* semaphore) const;
+        void operator()(SystemSemaphore* semaphore) const;
     };
-    std::unique_ptr<sem_t, Destroy> m_ready;  // posted by the worker when done; starts at 1
-    std::unique_ptr<sem_t, Destroy> m_go;     // posted by the controller to start; starts at 0
+    std::unique_ptr<SystemSemaphore, Destroy> m_ready;  // posted by the worker when done; starts at 1
+    std::unique_ptr<SystemSemaphore, Destroy> m_go;     // posted by the controller to start; starts at 0
 };
 
 class WorkerRendezvous : public MyVector<SemaphorePair> {
