@@ -14,7 +14,7 @@
 
 MainClass::MainClass(Decoding decoding)
     : Abortable(""), _context(nullptr), _screen(nullptr), _decoding(decoding), _preloader(new Preloader),
-      _pending(nullptr), _errorReported(false)
+      _pending(nullptr)
 {
 }
 
@@ -151,5 +151,4 @@ bool MainClass::stopDecoding(Uint32 waitMs)
 void MainClass::reportError(const Abortable::Cause& cause)
 {
     handle_error(cause, false);
-    _errorReported = true;
 }

@@ -40,7 +40,6 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <memory>
 
 #include "ProgramWindow.h"
@@ -88,12 +87,13 @@ public:
     // has not stopped within waitMs.
     bool stopDecoding(Uint32 waitMs);
 
-    // Reports an error that ends the program, as handle_error does, and
-    // remembers that the program ends by it. Any thread.
+    // Reports an error that ends the program, as handle_error does. Any thread.
     void reportError(const Abortable::Cause& cause);
-    // Whether the program ends by a reported error: its process then ends
-    // with a failure status. Any thread.
-    bool errorReported() const { return _errorReported; }
+    // Whether an error has been reported in this process, by the program or
+    // any of its parts, on any thread (the song's, say, on the audio thread,
+    // after which the intro plays on): its process then ends with a failure
+    // status, however it ends. Any thread.
+    bool errorReported() const { return errors_reported() > 0; }
 
     GameContext* _context;
     SDL_Surface* _screen;
@@ -118,7 +118,6 @@ private:
     std::unique_ptr<AudioProperties> _audio;
     std::unique_ptr<Mixer> _mixer;
     std::unique_ptr<ModPlayer> _player;  // made once the output is open
-    std::atomic<bool> _errorReported;
 };
 
 #endif

@@ -111,7 +111,7 @@ public:
         } catch (const Abortable::Cause& cause) {
             _program->handle_error(cause, false);
             end();
-            std::exit(0);
+            std::exit(1);
         }
         emscripten_request_animation_frame_loop(onAnimationFrame, this);
     }
@@ -187,7 +187,7 @@ private:
             _program->handle_error(Abortable::Cause(_program->current_entry_point(), "unknown exception"), false);
         }
         end();
-        showEnd(0);
+        showEnd(1);
         return false;
     }
 

@@ -301,6 +301,43 @@ TEST_F(CallStackTest, HandleErrorWithNothingOfTheCatcherOnTheStack)
               err.text());
 }
 
+// Every report counts, from any thread and with or without propagation, so
+// that a process ends with a failure status after an error it survived; a
+// warning does not count.
+TEST_F(CallStackTest, HandleErrorCountsEveryReport)
+{
+    Probe catcher("catcher");
+    Probe worker("worker");
+    OutputCapture err(stderr);
+    const int before = Abortable::errors_reported();
+    worker.warning("only a warning");
+    EXPECT_EQ(before, Abortable::errors_reported());
+    try {
+        worker.fail("work", 1, "broken");
+    } catch (const Abortable::Cause& cause) {
+        catcher.handle_error(cause, false);
+    }
+    EXPECT_EQ(before + 1, Abortable::errors_reported());
+    std::thread other([&] {
+        Probe player("player");
+        try {
+            player.fail("tick", 2, "no note");
+        } catch (const Abortable::Cause& cause) {
+            player.handle_error(cause, false);
+        }
+    });
+    other.join();
+    EXPECT_EQ(before + 2, Abortable::errors_reported()) << "reported on another thread";
+    caught([&] {
+        try {
+            worker.fail("work", 3, "again");
+        } catch (const Abortable::Cause& cause) {
+            catcher.handle_error(cause, true);
+        }
+    });
+    EXPECT_EQ(before + 3, Abortable::errors_reported()) << "reported, then raised again";
+}
+
 // The error the catcher raises again when it handles, with propagation, the
 // worker's "bad input".
 Abortable::Cause propagated(Probe& catcher, Probe& worker)

@@ -9,7 +9,9 @@
 // player's debug level before it loads (decimal or 0x hexadecimal): above 0
 // its trace lines of loading and playing go to stdout, and the framework's
 // bits (such as 0x10000, every traced call) apply. A module that cannot be
-// played is reported on stderr and the exit status is 1.
+// played is reported on stderr and the exit status is 1; so is a song that
+// stops at an error (a period that is no note): the WAV then holds what
+// played before it, and the status is 1 all the same.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -122,5 +124,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "modrender: cannot write %s\n", files[1]);
         return 1;
     }
-    return 0;
+    return Abortable::errors_reported() > 0 ? 1 : 0;
 }

@@ -156,8 +156,8 @@ int main(int argc, char** argv)
             }
         } catch (const Abortable::Cause& cause) {
             program.handle_error(cause, false);
-            status = 1;
         }
+        status = program.errorReported() ? 1 : 0;
     }
     SDL_Quit();
     const int signal = signals.lastSignal();

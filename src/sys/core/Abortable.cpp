@@ -2,6 +2,7 @@
 // Tracing, debug levels and call timing are in AbortableTrace.cpp.
 #include "sys/core/Abortable.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,10 @@ ThreadRegistry& thread_registry()
 }
 
 thread_local Abortable::ThreadRecord* t_record = nullptr;
+
+// Written by whichever thread reports (the audio thread among them), read by
+// the shells at their end.
+std::atomic<int> g_errors_reported(0);
 
 Abortable::EntryPoint* g_fallback_entry = nullptr;
 std::once_flag g_fallback_once;
@@ -255,6 +260,7 @@ void Abortable::write_error_line(const MyString& location, const MyString& messa
 
 void Abortable::handle_error(const Cause& cause, bool propagate)
 {
+    ++g_errors_reported;
     write_error_line(cause.location_text(), cause.m_message);
     const bool removed = unwind_stack();
     if (propagate) {
@@ -301,6 +307,11 @@ bool Abortable::is_in_call_stack(const MyString& name, bool by_class)
             return true;
     }
     return false;
+}
+
+int Abortable::errors_reported()
+{
+    return g_errors_reported;
 }
 
 MyString Abortable::system_error_text()

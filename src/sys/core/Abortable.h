@@ -127,6 +127,7 @@ public:
 
     // Reports the cause on stderr, unwinds the calling thread's stack down to
     // this object's innermost entry, and with propagate raises again from here.
+    // Each report counts in errors_reported.
     void handle_error(const Cause& cause, bool propagate);
     bool unwind_stack();
     const EntryPoint& current_entry_point() const;
@@ -135,6 +136,10 @@ public:
     static bool is_in_call_stack(const MyString& name, bool by_class);
     static ThreadRecord& thread_record();
     static MyString system_error_text();
+    // How many errors handle_error has reported in this process, by any
+    // object on any thread: a process that has reported one ends with a
+    // failure status, whatever else ends it.
+    static int errors_reported();
     // All threads' call timings, summed per class and function, ascending by
     // accumulated wall milliseconds.
     static std::vector<CallTiming> total_call_timings();
