@@ -97,7 +97,7 @@ public:
         // The layer's one video driver offers itself only when asked by name.
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
+            std::fprintf(stderr, "Unable to initialize SDL: %s\n", MyString(SDL_GetError()).escaped().c_str());
             std::exit(1);
         }
         // The dummy driver paints a mouse pointer of its own into the window

@@ -1,5 +1,6 @@
 // modrender run as a user runs it: its end status and its WAV for a song that
-// plays to its end and for one that stops at an error.
+// plays to its end and for one that stops at an error; the file names it
+// quotes.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -50,5 +51,22 @@ INSTANTIATE_TEST_SUITE_P(Songs, ModrenderEnds,
                                          SongCase{"stopped_by_a_period_that_is_no_note", 1357, 1,
                                                   "ModPlayer(ModPlayer)::handleTick: Invalid period=1357"}),
                          CaseName());
+
+// Names given on the command line are shown escaped.
+TEST(ModrenderNames, AreShownEscaped)
+{
+    TempDir dir;
+    const fixtures::Run run = fixtures::runIn(dir.path(), MODRENDER + " \"$(printf 'in\\033[2J\\r.mod')\" out.wav");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "** Warning: ModPlayer(ModPlayer)::play: Can't find music file in\\x1b[2J\\r.mod\n"
+                       "modrender: cannot play in\\x1b[2J\\r.mod\n");
+
+    ModBuilder song;
+    writeBytes(dir, "song.mod", song.bytes());
+    const fixtures::Run unwritable = fixtures::runIn(
+        dir.path(), MODRENDER + " song.mod \"$(printf '/nonexistent/\\033]2;X\\007.wav')\"");
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.err, "modrender: cannot write /nonexistent/\\x1b]2;X\\x07.wav\n");
+}
 
 }  // namespace

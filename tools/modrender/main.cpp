@@ -102,7 +102,7 @@ int main(int argc, char** argv)
         player.setRowListener([](void*, int order, int row) { std::printf("%d %d\n", order, row); }, nullptr);
     player.play(MyString::file_part(input));
     if (!player.playing()) {
-        std::fprintf(stderr, "modrender: cannot play %s\n", files[0]);
+        std::fprintf(stderr, "modrender: cannot play %s\n", input.escaped().c_str());
         mixer.shutdown();
         return 1;
     }
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
     mixer.shutdown();
     std::fflush(stdout);
     if (!writeWav(files[1], samples)) {
-        std::fprintf(stderr, "modrender: cannot write %s\n", files[1]);
+        std::fprintf(stderr, "modrender: cannot write %s\n", MyString(files[1]).escaped().c_str());
         return 1;
     }
     return Abortable::errors_reported() > 0 ? 1 : 0;

@@ -131,7 +131,7 @@ int main(int argc, char** argv)
     signals.start();
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
+        std::fprintf(stderr, "Unable to initialize SDL: %s\n", MyString(SDL_GetError()).escaped().c_str());
         return 1;
     }
     mkdir(options.outdir.c_str(), 0777);  // an unusable OUTDIR shows when the first frame is written

@@ -83,7 +83,8 @@ Abortable::EntryPoint::EntryPoint()
 
 MyString Abortable::EntryPoint::location_text() const
 {
-    MyString text = m_object_name + "(" + m_class_name + ")";
+    // An object's name may come from a file name (a sequence's folder).
+    MyString text = m_object_name.escaped() + "(" + m_class_name + ")";
     if (m_function[0] != '?')
         text += MyString("::") + m_function;
     text += ": ";
@@ -236,7 +237,7 @@ void Abortable::raise_error(const MyString& format, const MyString& a0, const My
                             const MyString& a3, const MyString& a4, const MyString& a5, const MyString& a6,
                             const MyString& a7, const MyString& a8, const MyString& a9) const
 {
-    const MyString message = format_message(format, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+    const MyString message = format_diagnostic(format, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
     throw Cause(current_entry_point(), message);
 }
 
@@ -247,7 +248,7 @@ void Abortable::warning(const MyString& format, const MyString& a0, const MyStri
     if (m_debug_level & DEBUG_NO_WARNINGS)
         return;
     const MyString where = current_entry_point().location_text();
-    const MyString text = format_message(format, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+    const MyString text = format_diagnostic(format, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
     std::lock_guard<ThreadSafe> hold(output_lock());
     write_line(stderr, thread_prefix() + "** Warning: " + where + text + "\n");
 }
@@ -292,7 +293,7 @@ MyString Abortable::stack_trace()
         return text + "None available";
     for (int i = 0; i < stack.depth(); ++i) {
         const EntryPoint& entry = stack.at(i);
-        text += entry.m_object_name + "(" + entry.m_class_name + ")::" + entry.m_function + " (called from: "
+        text += entry.m_object_name.escaped() + "(" + entry.m_class_name + ")::" + entry.m_function + " (called from: "
                 + MyString::file_part(entry.m_file) + " entrypoint: " + MyString(entry.m_line) + ")\n";
     }
     return text;

@@ -5,7 +5,8 @@
 // each thread keeps its own call stack, which gives error and trace lines their
 // location, assertions their "Custom Stacktrace", and carries the debug level
 // from caller to callee and back. Failures are thrown as Abortable::Cause and
-// reported by handle_error.
+// reported by handle_error. Their messages, warnings and trace lines are made
+// by format_diagnostic, which escapes the texts they quote.
 //
 // Threads: any thread may trace, raise, warn and handle errors. A thread's call
 // stack is touched only by that thread. Output lines are written whole under the
@@ -37,7 +38,8 @@ public:
         ~EntryPoint() override = default;
         const char* what() const noexcept override { return ""; }
 
-        // "name(Class)::function: ", or "name(Class): " for the fallback entry.
+        // "name(Class)::function: ", or "name(Class): " for the fallback
+        // entry; the name escaped as a diagnostic shows it.
         MyString location_text() const;
 
         Abortable* m_object;
