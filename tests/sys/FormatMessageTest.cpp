@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "support/CaseName.h"
@@ -180,6 +181,65 @@ TEST(EscapedText, LongTextIsShownWhole)
     for (int i = 0; i < 5000; ++i)
         shown += "\\x1b";
     EXPECT_EQ(shown, std::string(text.escaped().c_str()));
+}
+
+// The text an escaped one stands for: every escape read back.
+std::string readBack(const std::string& shown)
+{
+    std::string text;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] != '\\') {
+            text += shown[i];
+            continue;
+        }
+        const char kind = shown[++i];
+        if (kind == 'x') {
+            text += static_cast<char>(std::stoi(shown.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else if (kind == 'u') {
+            const size_t close = shown.find('}', i);
+            const unsigned long code = std::stoul(shown.substr(i + 2, close - i - 2), nullptr, 16);
+            // The escaped code points all lie below U+10000 or in plane 14.
+            if (code < 0x800) {
+                text += static_cast<char>(0xC0 | (code >> 6));
+            } else if (code < 0x10000) {
+                text += static_cast<char>(0xE0 | (code >> 12));
+                text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            } else {
+                text += static_cast<char>(0xF0 | (code >> 18));
+                text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+                text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            }
+            text += static_cast<char>(0x80 | (code & 0x3F));
+            i = close;
+        } else {
+            text += kind == 't' ? '\t' : kind == 'n' ? '\n' : kind == 'r' ? '\r' : kind;
+        }
+    }
+    return text;
+}
+
+// Whatever the bytes, what is shown holds no control byte and reads back to
+// exactly the text: no two texts look alike.
+TEST(EscapedText, AnyBytesShowWithoutControlsAndReadBack)
+{
+    std::mt19937 random(20);
+    // Bytes drawn mostly from the ones that matter: controls, the backslash,
+    // lead and continuation bytes and the parts of the escaped characters.
+    const std::string pool = std::string("\x00\x1b\t\n\r\x7f\\ax{}", 11)
+                             + "\xC2\x80\x9B\xAD\xE2\x80\x8B\xAE\xA8"
+                               "\xEF\xBB\xBF\xF3\xA0\x81\xC3\x9C\xED\xA0\xF4\x90\xFF\xC0";
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 12);
+        for (int i = 0; i < length; ++i)
+            text += random() % 4 == 0 ? static_cast<char>(random() % 256) : pool[random() % pool.size()];
+        const MyString escaped = MyString(text.data(), static_cast<int>(text.size())).escaped();
+        const std::string shown(escaped.c_str(), static_cast<size_t>(escaped.size()));
+        for (const char c : shown)
+            ASSERT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << testing::PrintToString(text);
+        ASSERT_EQ(readBack(shown), text) << testing::PrintToString(shown);
+    }
 }
 
 class FormatDiagnostic : public testing::TestWithParam<FormatCase> {};
