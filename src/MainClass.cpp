@@ -9,12 +9,13 @@
 #include "gfx/FrameDecoding.h"
 #include "gfx/ImageFrame.h"
 #include "gfx/Preloader.h"
+#include "gfx/SurfaceMaking.h"
 #include "screens/GameContext.h"
 #include "screens/TextIntroScreen.h"
 
 MainClass::MainClass(Decoding decoding)
     : Abortable(""), _context(nullptr), _screen(nullptr), _decoding(decoding), _preloader(new Preloader),
-      _pending(nullptr), _errorReported(false)
+      _pending(nullptr)
 {
 }
 
@@ -34,12 +35,36 @@ const MyString& MainClass::class_name() const
 
 void MainClass::startIntro(bool music)
 {
-    startUp(music, nullptr);
+    withMemoryReported("startIntro", [&] { startUp(music, nullptr); });
 }
 
 void MainClass::startIntro(std::unique_ptr<AudioProperties> output)
 {
-    startUp(output != nullptr, std::move(output));
+    withMemoryReported("startIntro", [&] { startUp(output != nullptr, std::move(output)); });
+}
+
+template <typename Step>
+void MainClass::withMemoryReported(const char* function, Step step)
+{
+    CallStack& stack = thread_record().stack;
+    const int depth = stack.depth();
+    try {
+        step();
+    } catch (const std::bad_alloc& failure) {
+        const SurfaceUnavailable* surface = dynamic_cast<const SurfaceUnavailable*>(&failure);
+        const char* const text = surface != nullptr ? surface->what() : "out of memory";
+        // The traced call that the failure left says where it happened.
+        if (stack.depth() > depth)
+            raise_error("%s", text);
+        EntryPoint here;
+        here.m_object = this;
+        here.m_function = function;
+        here.m_file = __FILE__;
+        here.m_class_name = class_name();
+        here.m_object_name = m_name;
+        here.m_line = __LINE__;
+        throw Cause(here, format_diagnostic("%s", text));
+    }
 }
 
 void MainClass::startUp(bool music, std::unique_ptr<AudioProperties> output)
@@ -100,6 +125,11 @@ bool MainClass::handOver()
 
 void MainClass::tick(Uint32 elapsed)
 {
+    withMemoryReported("tick", [&] { runTick(elapsed); });
+}
+
+void MainClass::runTick(Uint32 elapsed)
+{
     const bool locked = SDL_MUSTLOCK(_screen);
     if (locked)
         SDL_LockSurface(_screen);
@@ -151,5 +181,4 @@ bool MainClass::stopDecoding(Uint32 waitMs)
 void MainClass::reportError(const Abortable::Cause& cause)
 {
     handle_error(cause, false);
-    _errorReported = true;
 }

@@ -7,7 +7,9 @@
 // The edge a shell drives, in order:
 //   - startIntro(music), on the shell's thread before any tick: the window
 //     (a cleared 704 x 480 surface, captioned and presented once), the music
-//     if wanted, the first screen started; raises what start-up raises. The
+//     if wanted, the first screen started; raises what start-up raises.
+//     Here and in tick, memory that runs out (a surface that cannot be had)
+//     is raised as an error like any other. The
 //     music plays through the layer's sound device, or through the output
 //     the shell hands over (a platform whose sound pulls the buffers).
 //   - tick(elapsed), once per refresh tick, the nominal 50 ms each: the
@@ -40,7 +42,6 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <memory>
 
 #include "ProgramWindow.h"
@@ -88,12 +89,13 @@ public:
     // has not stopped within waitMs.
     bool stopDecoding(Uint32 waitMs);
 
-    // Reports an error that ends the program, as handle_error does, and
-    // remembers that the program ends by it. Any thread.
+    // Reports an error that ends the program, as handle_error does. Any thread.
     void reportError(const Abortable::Cause& cause);
-    // Whether the program ends by a reported error: its process then ends
-    // with a failure status. Any thread.
-    bool errorReported() const { return _errorReported; }
+    // Whether an error has been reported in this process, by the program or
+    // any of its parts, on any thread (the song's, say, on the audio thread,
+    // after which the intro plays on): its process then ends with a failure
+    // status, however it ends. Any thread.
+    bool errorReported() const { return errors_reported() > 0; }
 
     GameContext* _context;
     SDL_Surface* _screen;
@@ -111,6 +113,14 @@ private:
     // the files of the screen after it. With Decoding::stepped it waits until
     // the files are all decoded; false while it waits.
     bool handOver();
+    // tick's steps.
+    void runTick(Uint32 elapsed);
+    // Runs step; a failure to get memory in it (a surface that cannot be had,
+    // say) becomes an error in the program's words ("cannot allocate a 704 x
+    // 480 surface", "out of memory"), raised at the traced call it left or,
+    // when it left none, at this object's function.
+    template <typename Step>
+    void withMemoryReported(const char* function, Step step);
 
     Decoding _decoding;
     std::unique_ptr<Preloader> _preloader;  // outlives the screens, whose frames to come it may decode
@@ -118,7 +128,6 @@ private:
     std::unique_ptr<AudioProperties> _audio;
     std::unique_ptr<Mixer> _mixer;
     std::unique_ptr<ModPlayer> _player;  // made once the output is open
-    std::atomic<bool> _errorReported;
 };
 
 #endif

@@ -21,7 +21,7 @@ void NativeShell::run()
     try {
         DataDirectory().changeToDataSet();
         if (SDL_Init(SDL_INIT_EVERYTHING) != 0) {
-            std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
+            std::fprintf(stderr, "Unable to initialize SDL: %s\n", MyString(SDL_GetError()).escaped().c_str());
             std::exit(1);
         }
         startSignalWatcher();

@@ -9,7 +9,8 @@
 //     or the worker has not finished within TICK_GRACE_MS, nothing is torn
 //     down under it: the audio closes and the process ends at once, with the
 //     same status. The status is 1 once the program has reported an error
-//     (at start-up or in a tick), 0 for any other end: the quit event of a
+//     (at start-up, in a tick, or on the audio thread, whose song stops
+//     while the intro plays on), 0 for any other end: the quit event of a
 //     closed window or of a termination signal.
 //
 // Threads: run, the event loop and the end on the main thread;

@@ -2,8 +2,10 @@
 // for a few formats of the kinds the program and its library write (an error
 // about a file, a count in a trace line, a width-padded listing, a warning
 // with several arguments) and for one long text, where a formatter that grows
-// its result a character at a time copies quadratically. Each figure is the
-// best of several runs.
+// its result a character at a time copies quadratically; through
+// format_message, which puts its arguments in as they are, and through
+// format_diagnostic, which the errors, warnings and trace lines use and which
+// escapes them. Each figure is the best of several runs.
 //     format-bench [SECONDS_PER_FORMAT]
 #include <chrono>
 #include <cstdio>
@@ -22,8 +24,12 @@ struct Case {
     MyString a0, a1, a2;
 };
 
+using Formatter = MyString (*)(const MyString&, const MyString&, const MyString&, const MyString&, const MyString&,
+                               const MyString&, const MyString&, const MyString&, const MyString&, const MyString&,
+                               const MyString&);
+
 // Formats as many messages as fit in the time; returns messages per second.
-double rate(const Case& c, double seconds)
+double rate(Formatter format, const Case& c, double seconds)
 {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
@@ -32,7 +38,9 @@ double rate(const Case& c, double seconds)
     double elapsed = 0;
     do {
         for (int i = 0; i < 64; ++i)
-            total += static_cast<std::size_t>(format_message(c.format, c.a0, c.a1, c.a2).size());
+            total += static_cast<std::size_t>(format(c.format, c.a0, c.a1, c.a2, MyString(), MyString(), MyString(),
+                                                     MyString(), MyString(), MyString(), MyString())
+                                                  .size());
         made += 64;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     } while (elapsed < seconds);
@@ -71,14 +79,18 @@ int main(int argc, char** argv)
         {"long text 4000", MyString(longText.c_str()) + " %s", "end", "", ""},
     };
     std::printf("Formatter speed, messages per second (best of %d runs of %.1f s)\n", RUNS, seconds);
+    std::printf("%-18s %14s %18s\n", "", "format_message", "format_diagnostic");
     for (const Case& c : cases) {
-        double best = 0;
-        for (int run = 0; run < RUNS; ++run) {
-            const double r = rate(c, seconds);
-            if (r > best)
-                best = r;
+        double best[2] = {0, 0};
+        const Formatter formatters[2] = {format_message, format_diagnostic};
+        for (int f = 0; f < 2; ++f) {
+            for (int run = 0; run < RUNS; ++run) {
+                const double r = rate(formatters[f], c, seconds);
+                if (r > best[f])
+                    best[f] = r;
+            }
         }
-        std::printf("%-18s %12.0f\n", c.label, best);
+        std::printf("%-18s %14.0f %18.0f\n", c.label, best[0], best[1]);
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "gfx/ImageFrame.h"
 #include "gfx/ImageUtil.h"
+#include "sys/core/TracedCall.h"
 
 const char* const FONT_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ!?0123456789:.";
 const char* const FONT_SHEET = "images/fonts.png";
@@ -34,6 +35,7 @@ const MyString& Fonts::class_name() const
 
 void Fonts::load(bool opaque, Uint32 key, SurfacePtr decodedSheet)
 {
+    const TracedCall traced(*this, "load", __FILE__, __LINE__);
     _opaque = opaque;
     ImageFrame sheet(std::move(decodedSheet));
     if (sheet.data() == nullptr)
@@ -45,11 +47,9 @@ void Fonts::load(bool opaque, Uint32 key, SurfacePtr decodedSheet)
     // Cells beyond the character set have no character to go to: not cut.
     for (int row = 0; row < rows && i < characters.size(); ++row) {
         for (int column = 0; column < columns && i < characters.size(); ++column) {
-            const SurfacePtr cell = createSurface(GLYPH_SIZE, GLYPH_SIZE, !opaque);
-            SDL_Rect source = {static_cast<Sint16>(GLYPH_SIZE * column), static_cast<Sint16>(GLYPH_SIZE * row),
-                               GLYPH_SIZE, GLYPH_SIZE};
-            SDL_Rect at = {0, 0, 0, 0};
-            SDL_BlitSurface(sheet.data(), &source, cell.get(), &at);
+            const SDL_Rect source = {static_cast<Sint16>(GLYPH_SIZE * column), static_cast<Sint16>(GLYPH_SIZE * row),
+                                     GLYPH_SIZE, GLYPH_SIZE};
+            const SurfacePtr cell = copyPart(sheet.data(), source, !opaque);
             SurfacePtr glyph = opaque ? copyReplaceColor(cell.get(), key, 0, false) : copyKeyToAlpha(cell.get(), key);
             const signed char character = static_cast<signed char>(characters[i++]);
             // The first cell of a character wins; a later one is dropped.
@@ -67,6 +67,8 @@ void Fonts::replaceColor(Uint32 colour, Uint32 replacement)
 
 void Fonts::makeSilhouette(Fonts& target, Uint32 colour) const
 {
+    // Entered on the target, which it fills: this font is only read.
+    const TracedCall traced(target, "makeSilhouette", __FILE__, __LINE__);
     for (const auto& glyph : _glyphs) {
         if (target._glyphs.count(glyph.first) == 0)
             target._glyphs.emplace(glyph.first, silhouette(glyph.second.get(), 0, colour, false));

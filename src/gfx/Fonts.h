@@ -6,6 +6,8 @@
 //
 // All pixel work happens in load, replaceColor and makeSilhouette, once when a
 // screen starts; drawing a character is a lookup, an alpha setting and a blit.
+// load and makeSilhouette throw SurfaceUnavailable when a glyph's surface
+// cannot be had; the glyphs made until then stay.
 // Runs on the thread that builds or refreshes the text screen; no locking.
 #ifndef QB_GFX_FONTS_H
 #define QB_GFX_FONTS_H

@@ -3,11 +3,8 @@
 // Runs on the thread that builds or draws a screen.
 #include "gfx/ImageFrame.h"
 
-#ifndef QB_NO_IMAGE_LOADER
-#include <SDL_image.h>
-#endif
-
 #include "gfx/ImageUtil.h"
+#include "gfx/SurfaceMaking.h"
 #include "sys/core/Assertion.h"
 #include "sys/core/TracedCall.h"
 #include "sys/util/FilePath.h"
@@ -61,7 +58,7 @@ SurfacePtr ImageFrame::readPicture(const MyString& path, PngScratch& scratch)
     // program's 32-bit layout); all others through the image loader.
     SurfacePtr surface = readPlainRgbPng(path.c_str(), scratch);
     if (surface == nullptr)
-        surface.reset(IMG_Load(path.c_str()));
+        surface = loadWithImageLoader(path.c_str());
     return surface;
 #endif
 }

@@ -26,11 +26,14 @@ public:
 
     // The picture in a file, or null when it cannot be read as one. Only a
     // regular file is opened: opening a pipe or a device can wait for ever.
-    // Never raises; safe on several threads at once, each with its scratch.
+    // Raises nothing but std::bad_alloc (SurfaceUnavailable when the picture's
+    // surface cannot be had); safe on several threads at once, each with its
+    // scratch.
     static SurfacePtr readPicture(const MyString& path, PngScratch& scratch);
 
-    // Raises "cannot load %q" when the file cannot be read as a picture; the
-    // frame is empty then.
+    // Raises "cannot load %q" when the file cannot be read as a picture, and
+    // lets std::bad_alloc (SurfaceUnavailable among them) through when memory
+    // runs out; the frame is empty then.
     void load(const MyString& path);
     // Loads, then turns pixels of the key's RGB transparent (keyToAlpha).
     void load(const MyString& path, Uint32 key);

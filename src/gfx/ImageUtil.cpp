@@ -79,15 +79,23 @@ SurfacePtr rewriteCopy(SDL_Surface* surface, Direct direct, bool withAlpha, Rewr
 
 SurfacePtr createSurface(int width, int height, bool withAlpha)
 {
-    return SurfacePtr(SDL_CreateRGBSurface(withAlpha ? SDL_SRCALPHA : 0, width, height, 32, 0x00FF0000, 0x0000FF00,
-                                           0x000000FF, withAlpha ? ALPHA_MASK : 0));
+    return makeSurface(withAlpha ? SDL_SRCALPHA : 0, width, height, 32, 0x00FF0000, 0x0000FF00, 0x000000FF,
+                       withAlpha ? ALPHA_MASK : 0);
 }
 
 SurfacePtr copySurface(SDL_Surface* surface, bool withAlpha)
 {
-    SurfacePtr copy = createSurface(surface->w, surface->h, withAlpha);
+    return copyPart(surface, {0, 0, static_cast<Uint16>(surface->w), static_cast<Uint16>(surface->h)}, withAlpha);
+}
+
+SurfacePtr copyPart(SDL_Surface* surface, SDL_Rect part, bool withAlpha)
+{
+    SurfacePtr copy = createSurface(part.w, part.h, withAlpha);
     SDL_Rect at = {0, 0, 0, 0};
-    SDL_BlitSurface(surface, nullptr, copy.get(), &at);
+    // A blit between two formats first makes the layer's map between them,
+    // which can fail for memory; the copy would then be left blank.
+    if (SDL_BlitSurface(surface, &part, copy.get(), &at) != 0)
+        throw SurfaceUnavailable::copying(part.w, part.h);
     return copy;
 }
 

@@ -5,18 +5,24 @@
 //
 // The pixel loops do not lock: they only touch surfaces made by
 // createSurface, which are plain memory. The rewrites are done once when a
-// picture is prepared, never per tick. Runs on the calling thread.
+// picture is prepared, never per tick. Every function that makes a surface
+// throws SurfaceUnavailable when it cannot be had (or its copy cannot be
+// done); the source is then left as it was. Runs on the calling thread.
 #ifndef QB_GFX_IMAGEUTIL_H
 #define QB_GFX_IMAGEUTIL_H
 
 #include <SDL.h>
 
+#include "gfx/SurfaceMaking.h"
 #include "gfx/SurfacePtr.h"
 
 // A new surface, cleared to 0; with alpha it carries SDL_SRCALPHA.
 SurfacePtr createSurface(int width, int height, bool withAlpha);
 // A new surface of the same size with the whole source blitted onto it at 0, 0.
 SurfacePtr copySurface(SDL_Surface* surface, bool withAlpha);
+// A new surface of the part's size with that part of the source blitted onto
+// it at 0, 0.
+SurfacePtr copyPart(SDL_Surface* surface, SDL_Rect part, bool withAlpha);
 // In place: pixels whose RGB is the key become 0 (transparent black), all
 // others keep their RGB and become opaque. The image must be 4 bytes per pixel.
 void keyToAlpha(SDL_Surface* image, Uint32 key);

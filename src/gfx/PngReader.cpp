@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gfx/ImageUtil.h"
+#include "gfx/SurfaceMaking.h"
 #include "sys/core/SystemCalls.h"
 
 namespace {
@@ -311,8 +312,6 @@ SurfacePtr readPlainRgb(const Picture& picture)
     if (filteredBytes / MAX_INFLATE_RATIO > picture.streamBytes)
         return nullptr;
     SurfacePtr surface = createSurface(static_cast<int>(width), static_cast<int>(height), false);
-    if (surface == nullptr)
-        return nullptr;
     Uint32* words = static_cast<Uint32*>(surface->pixels);
     unsigned char* filtered = reinterpret_cast<unsigned char*>(words) + (size_t(width) * 4 * height - filteredBytes);
     bool ok = size_t(surface->pitch) == size_t(width) * 4 && inflateExactly(picture, filtered, filteredBytes);
@@ -381,10 +380,8 @@ SurfacePtr loaderSurface(const Picture& picture, Layout layout)
         blue = little ? 0x00FF0000 : 0x0000FF00 >> shift;
         alpha = bytes != 4 ? 0 : little ? 0xFF000000 : 0x000000FF;
     }
-    SurfacePtr surface(SDL_CreateRGBSurface(SDL_SWSURFACE, static_cast<int>(picture.width),
-                                            static_cast<int>(picture.height), 8 * bytes, red, green, blue, alpha));
-    if (surface == nullptr)
-        return nullptr;
+    SurfacePtr surface = makeSurface(SDL_SWSURFACE, static_cast<int>(picture.width), static_cast<int>(picture.height),
+                                     8 * bytes, red, green, blue, alpha);
     SDL_Palette* palette = surface->format->palette;
     if (layout == Layout::GREY_BYTES && palette != nullptr) {
         palette->ncolors = 256;
@@ -510,8 +507,6 @@ SurfacePtr readAnyKind(const Picture& picture, std::vector<unsigned char>& rows)
         return nullptr;
     const Layout layout = layoutOf(picture);
     SurfacePtr surface = loaderSurface(picture, layout);
-    if (surface == nullptr)
-        return nullptr;
     bool ok = true;
     unsigned char* row = rows.data();
     for (int p = 0; ok && p < passCount; ++p) {

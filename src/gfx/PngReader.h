@@ -17,8 +17,9 @@
 //
 // Both give null for a damaged or truncated file, a bad checksum or a
 // palette index beyond the palette. They raise nothing but std::bad_alloc
-// (when the scratch buffers cannot grow), report nothing and hold no shared
-// state: safe on several threads at once, each with its own scratch buffers.
+// (when the scratch buffers cannot grow, or SurfaceUnavailable when the
+// picture's surface cannot be had), report nothing and hold no shared state:
+// safe on several threads at once, each with its own scratch buffers.
 #ifndef QB_GFX_PNGREADER_H
 #define QB_GFX_PNGREADER_H
 

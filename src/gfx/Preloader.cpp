@@ -60,8 +60,26 @@ Preloader::Entries::iterator Preloader::pending()
 bool Preloader::step()
 {
     std::lock_guard<std::mutex> stepping(_stepping);
+    Entries::iterator entry = _entries.end();
+    try {
+        return stepEntry(entry);
+    } catch (const std::bad_alloc&) {
+        // On the worker nothing may leave, and a step retried at once would
+        // only meet the shortage again: the entry is given up.
+        giveUp(entry);
+        return true;
+    }
+}
+
+bool Preloader::stepEntry(Entries::iterator& entry)
+{
+    // What is not kept (a frame only checked, a loop given up, the frames of
+    // a sequence that is gone) is freed on return, outside the lock. Made
+    // first: once the entry is in use, nothing here allocates.
+    std::unique_ptr<FrameChanges> givenUp;
+    Entry gone;
     std::unique_lock<std::mutex> held(_lock);
-    const Entries::iterator entry = pending();
+    entry = pending();
     if (entry == _entries.end())
         return false;
     if (!entry->listed) {
@@ -71,9 +89,9 @@ bool Preloader::step()
         for (const MyString& name : frameNames(directory))
             files.push_back(MyString::join_path(directory, name));
         held.lock();
-        entry->files = std::move(files);
         if (entry->keeping != FrameKeeping::changes)
-            entry->frames.resize(entry->files.size());
+            entry->frames.resize(files.size());
+        entry->files = std::move(files);
         entry->listed = true;
         _progress.notify_all();
         return true;
@@ -106,10 +124,6 @@ bool Preloader::step()
             failed = true;  // out of memory: the sequence reads its files itself
         }
     }
-    // What is not kept (a frame only checked, a loop given up, the frames of
-    // a sequence that is gone) is freed on return, outside the lock.
-    std::unique_ptr<FrameChanges> givenUp;
-    Entry gone;
     held.lock();
     entry->inUse = false;
     if (entry->abandoned) {
@@ -130,6 +144,24 @@ bool Preloader::step()
     _progress.notify_all();
     held.unlock();
     return true;
+}
+
+void Preloader::giveUp(Entries::iterator entry)
+{
+    std::lock_guard<std::mutex> held(_lock);
+    // Memory ran out before the step found its entry: the one it would have had.
+    if (entry == _entries.end())
+        entry = pending();
+    if (entry != _entries.end()) {
+        // It was not yet in use: a frame coming up is left to the sequence,
+        // which reads it itself, and any other entry counts as failed, so
+        // that its screen reads its files itself (and reports them).
+        if (entry->handedOver)
+            ++entry->again;
+        else
+            entry->listed = entry->failed = true;
+    }
+    _progress.notify_all();
 }
 
 MyString Preloader::nextPath()

@@ -19,7 +19,9 @@
 //
 // The stepping side calls only the decoder and FrameChanges: no framework
 // object, no call stack, no diagnostics. A file that cannot be read is left
-// for the screen to report. The destructor stops the worker after the file
+// for the screen to report, and so is an entry that a step finds no memory
+// for (a surface that cannot be had, say): it is given up, and the screen
+// reads its files itself. The destructor stops the worker after the file
 // in hand, joins it, and frees whatever was not taken.
 //
 // Planned and taken on the thread that starts the screens; stepped by one
@@ -121,6 +123,10 @@ private:
     // the wanted result is there (called with _lock held).
     template <typename Done>
     void await(std::unique_lock<std::mutex>& held, Done done);
+    // The step itself; entry is set to the entry it works on.
+    bool stepEntry(Entries::iterator& entry);
+    // Gives up entry (end: the one pending) when a step finds no memory for it.
+    void giveUp(Entries::iterator entry);
     void work();
     void requestStop();
 

@@ -97,7 +97,7 @@ public:
         // The layer's one video driver offers itself only when asked by name.
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
+            std::fprintf(stderr, "Unable to initialize SDL: %s\n", MyString(SDL_GetError()).escaped().c_str());
             std::exit(1);
         }
         // The dummy driver paints a mouse pointer of its own into the window
@@ -111,7 +111,7 @@ public:
         } catch (const Abortable::Cause& cause) {
             _program->handle_error(cause, false);
             end();
-            std::exit(0);
+            std::exit(1);
         }
         emscripten_request_animation_frame_loop(onAnimationFrame, this);
     }
@@ -187,7 +187,7 @@ private:
             _program->handle_error(Abortable::Cause(_program->current_entry_point(), "unknown exception"), false);
         }
         end();
-        showEnd(0);
+        showEnd(1);
         return false;
     }
 

@@ -236,6 +236,15 @@ const RefusalCase kRefusals[] = {
     {"enum_word_not_allowed", "( level max )\n", [](PrmIo& p) { p.read_enum("level", LEVELS, 3); },
      "Value \"max\" for scalar \"level\" in file \"{file}\", near line 2, pos 14 is not a possible value\n"
      "Allowed values are: \"low\"\n\"mid\"\n\"high\""},
+    // The allowed words are the caller's: a '%' shows as it is, a control
+    // character escaped, the lines between them as line feeds.
+    {"enum_allowed_words_shown_as_they_are", "( level max )\n",
+     [](PrmIo& p) {
+         const char* const words[] = {"50%", "tab\there"};
+         p.read_enum("level", words, 2);
+     },
+     "Value \"max\" for scalar \"level\" in file \"{file}\", near line 2, pos 14 is not a possible value\n"
+     "Allowed values are: \"50%\"\n\"tab\\there\""},
     {"enum_undefined", "( level ? )\n", [](PrmIo& p) { p.read_enum("level", LEVELS, 3); },
      "undefined code read for scalar \"level\" in file \"{file}\", line 2, pos 12"},
     {"boolean_one", "( flag 1 )\n", [](PrmIo& p) { p.read_boolean("flag"); },

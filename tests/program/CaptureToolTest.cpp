@@ -152,6 +152,13 @@ TEST_F(CaptureTool, ErrorsAreReportedAsTheProgramReportsThem)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
               "** Error: (PngWriter)::writeRgb: cannot write \"taken/tick-000001.png\"");
+
+    // An OUTDIR named with control characters is quoted escaped.
+    fixtures::writeTextFile(other.file("taken\033[2J"), "");
+    run = fixtures::runIn(other.path(), TOOL + " --ticks 1 \"$(printf 'taken\\033[2J')\"");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+              "** Error: (PngWriter)::writeRgb: cannot write \"taken\\x1b[2J/tick-000001.png\"");
 }
 
 // The generated data set: the first text's frames at the font sheet's glyphs.

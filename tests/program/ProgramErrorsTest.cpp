@@ -15,26 +15,6 @@ namespace {
 
 const std::string PROGRAM = fixtures::buildPath("quillbright");
 
-// The "** Error: " line with its message, after the thread number that the
-// diagnostics carry once several threads have traced.
-bool hasErrorLine(const std::string& err, const std::string& text)
-{
-    size_t from = 0;
-    while (from < err.size()) {
-        size_t end = err.find('\n', from);
-        if (end == std::string::npos)
-            end = err.size();
-        std::string line = err.substr(from, end - from);
-        const size_t digits = line.find_first_not_of("0123456789");
-        if (digits != std::string::npos && digits > 0 && line.compare(digits, 2, ": ") == 0)
-            line.erase(0, digits + 2);
-        if (line == "** Error: " + text)
-            return true;
-        from = end + 1;
-    }
-    return false;
-}
-
 struct BrokenDataSet {
     std::string name;
     fixtures::DataSet options;
@@ -67,7 +47,7 @@ TEST_P(ProgramErrors, AreReportedAndEndWithStatusOne)
     }
     const fixtures::Run run = fixtures::runIn(dir.path(), row.fromRoot ? "env -C / " + program : program, row.seconds);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_TRUE(hasErrorLine(run.err, row.error)) << run.err;
+    EXPECT_TRUE(fixtures::hasErrorLine(run.err, row.error)) << run.err;
 }
 
 fixtures::DataSet without(bool font, const std::string& item)

@@ -54,6 +54,26 @@ inline Run runIn(const std::string& dir, const std::string& command, int seconds
     return run;
 }
 
+// The "** Error: " line with its message, after the thread number that the
+// diagnostics carry once several threads have traced.
+inline bool hasErrorLine(const std::string& err, const std::string& text)
+{
+    size_t from = 0;
+    while (from < err.size()) {
+        size_t end = err.find('\n', from);
+        if (end == std::string::npos)
+            end = err.size();
+        std::string line = err.substr(from, end - from);
+        const size_t digits = line.find_first_not_of("0123456789");
+        if (digits != std::string::npos && digits > 0 && line.compare(digits, 2, ": ") == 0)
+            line.erase(0, digits + 2);
+        if (line == "** Error: " + text)
+            return true;
+        from = end + 1;
+    }
+    return false;
+}
+
 inline std::string buildPath(const std::string& relative)
 {
     return std::string(QB_BUILD_DIR) + "/" + relative;

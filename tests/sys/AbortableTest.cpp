@@ -301,6 +301,82 @@ TEST_F(CallStackTest, HandleErrorWithNothingOfTheCatcherOnTheStack)
               err.text());
 }
 
+// Texts quoted in errors, warnings and trace lines, and object names (which
+// may come from file names), reach the terminal escaped; the program's own
+// format text does not change, and a message raised again is not escaped
+// twice.
+TEST_F(CallStackTest, QuotedTextsAreShownEscaped)
+{
+    Probe catcher("catcher");
+    Probe named("frames\033[2J");
+    const MyString hostile = "a\\b\033]2;X\007\r";
+    const std::string shown = "a\\\\b\\x1b]2;X\\x07\\r";
+    {
+        OutputCapture err(stderr);
+        named.call("run", 1, [&] { named.warning("reading %q\n\tgoes on", hostile); });
+        EXPECT_EQ(prefix() + "** Warning: frames\\x1b[2J(Probe)::run: reading \"" + shown + "\"\n\tgoes on\n",
+                  err.text());
+    }
+    {
+        OutputCapture out(stdout);
+        named.set_debug_level(1);
+        named.call("run", 2, [&] { named.trace("read %s", hostile); });
+        named.set_debug_level(0);
+        EXPECT_EQ(prefix() + "frames\\x1b[2J(Probe)::run: read " + shown + "\n", out.text());
+    }
+    catcher.enter("outer", "t.cpp", 1);
+    OutputCapture err(stderr);
+    const Abortable::Cause again = caught([&] {
+        try {
+            named.enter("load", "t.cpp", 2);
+            named.raise_error("cannot load %q", hostile);
+        } catch (const Abortable::Cause& cause) {
+            EXPECT_EQ("cannot load \"" + shown + "\"", std::string(cause.m_message.c_str()));
+            catcher.handle_error(cause, true);
+        }
+    });
+    EXPECT_EQ("cannot load \"" + shown + "\"", std::string(again.m_message.c_str())) << "escaped once";
+    EXPECT_EQ(prefix() + "** Error: frames\\x1b[2J(Probe)::load: cannot load \"" + shown + "\"\n", err.text());
+    catcher.leave("t.cpp", 3);
+}
+
+// Every report counts, from any thread and with or without propagation, so
+// that a process ends with a failure status after an error it survived; a
+// warning does not count.
+TEST_F(CallStackTest, HandleErrorCountsEveryReport)
+{
+    Probe catcher("catcher");
+    Probe worker("worker");
+    OutputCapture err(stderr);
+    const int before = Abortable::errors_reported();
+    worker.warning("only a warning");
+    EXPECT_EQ(before, Abortable::errors_reported());
+    try {
+        worker.fail("work", 1, "broken");
+    } catch (const Abortable::Cause& cause) {
+        catcher.handle_error(cause, false);
+    }
+    EXPECT_EQ(before + 1, Abortable::errors_reported());
+    std::thread other([&] {
+        Probe player("player");
+        try {
+            player.fail("tick", 2, "no note");
+        } catch (const Abortable::Cause& cause) {
+            player.handle_error(cause, false);
+        }
+    });
+    other.join();
+    EXPECT_EQ(before + 2, Abortable::errors_reported()) << "reported on another thread";
+    caught([&] {
+        try {
+            worker.fail("work", 3, "again");
+        } catch (const Abortable::Cause& cause) {
+            catcher.handle_error(cause, true);
+        }
+    });
+    EXPECT_EQ(before + 3, Abortable::errors_reported()) << "reported, then raised again";
+}
+
 // The error the catcher raises again when it handles, with propagation, the
 // worker's "bad input".
 Abortable::Cause propagated(Probe& catcher, Probe& worker)

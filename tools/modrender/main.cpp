@@ -9,7 +9,9 @@
 // player's debug level before it loads (decimal or 0x hexadecimal): above 0
 // its trace lines of loading and playing go to stdout, and the framework's
 // bits (such as 0x10000, every traced call) apply. A module that cannot be
-// played is reported on stderr and the exit status is 1.
+// played is reported on stderr and the exit status is 1; so is a song that
+// stops at an error (a period that is no note): the WAV then holds what
+// played before it, and the status is 1 all the same.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -100,7 +102,7 @@ int main(int argc, char** argv)
         player.setRowListener([](void*, int order, int row) { std::printf("%d %d\n", order, row); }, nullptr);
     player.play(MyString::file_part(input));
     if (!player.playing()) {
-        std::fprintf(stderr, "modrender: cannot play %s\n", files[0]);
+        std::fprintf(stderr, "modrender: cannot play %s\n", input.escaped().c_str());
         mixer.shutdown();
         return 1;
     }
@@ -119,8 +121,8 @@ int main(int argc, char** argv)
     mixer.shutdown();
     std::fflush(stdout);
     if (!writeWav(files[1], samples)) {
-        std::fprintf(stderr, "modrender: cannot write %s\n", files[1]);
+        std::fprintf(stderr, "modrender: cannot write %s\n", MyString(files[1]).escaped().c_str());
         return 1;
     }
-    return 0;
+    return Abortable::errors_reported() > 0 ? 1 : 0;
 }

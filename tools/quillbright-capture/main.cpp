@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     if (!environment_variable("SDL_VIDEODRIVER", driver))
         SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
+        std::fprintf(stderr, "Unable to initialize SDL: %s\n", MyString(SDL_GetError()).escaped().c_str());
         return 1;
     }
     make_directory(options.outdir.c_str());  // an unusable OUTDIR shows when the first frame is written
@@ -168,8 +168,8 @@ int main(int argc, char** argv)
             }
         } catch (const Abortable::Cause& cause) {
             program.handle_error(cause, false);
-            status = 1;
         }
+        status = program.errorReported() ? 1 : 0;
     }
     SDL_Quit();
     const int signal = signals.lastSignal();

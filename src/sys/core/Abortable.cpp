@@ -2,6 +2,7 @@
 // Tracing, debug levels and call timing are in AbortableTrace.cpp.
 #include "sys/core/Abortable.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,10 @@ ThreadRegistry& thread_registry()
 }
 
 thread_local Abortable::ThreadRecord* t_record = nullptr;
+
+// Written by whichever thread reports (the audio thread among them), read by
+// the shells at their end.
+std::atomic<int> g_errors_reported(0);
 
 Abortable::EntryPoint* g_fallback_entry = nullptr;
 std::once_flag g_fallback_once;
@@ -69,7 +74,8 @@ Abortable::EntryPoint::EntryPoint()
 
 MyString Abortable::EntryPoint::location_text() const
 {
-    MyString text = m_object_name + "(" + m_class_name + ")";
+    // An object's name may come from a file name (a sequence's folder).
+    MyString text = m_object_name.escaped() + "(" + m_class_name + ")";
     if (m_function[0] != '?')
         text += MyString("::") + m_function;
     text += ": ";
@@ -227,7 +233,7 @@ void Abortable::raise_error(const MyString& format, const MyString& a0, const My
                             const MyString& a3, const MyString& a4, const MyString& a5, const MyString& a6,
                             const MyString& a7, const MyString& a8, const MyString& a9) const
 {
-    const MyString message = format_message(format, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+    const MyString message = format_diagnostic(format, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
     throw Cause(current_entry_point(), message);
 }
 
@@ -238,7 +244,7 @@ void Abortable::warning(const MyString& format, const MyString& a0, const MyStri
     if (m_debug_level & DEBUG_NO_WARNINGS)
         return;
     const MyString where = current_entry_point().location_text();
-    const MyString text = format_message(format, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+    const MyString text = format_diagnostic(format, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
     std::lock_guard<ThreadSafe> hold(output_lock());
     write_line(stderr, thread_prefix() + "** Warning: " + where + text + "\n");
 }
@@ -251,6 +257,7 @@ void Abortable::write_error_line(const MyString& location, const MyString& messa
 
 void Abortable::handle_error(const Cause& cause, bool propagate)
 {
+    ++g_errors_reported;
     write_error_line(cause.location_text(), cause.m_message);
     const bool removed = unwind_stack();
     if (propagate) {
@@ -282,7 +289,7 @@ MyString Abortable::stack_trace()
         return text + "None available";
     for (int i = 0; i < stack.depth(); ++i) {
         const EntryPoint& entry = stack.at(i);
-        text += entry.m_object_name + "(" + entry.m_class_name + ")::" + entry.m_function + " (called from: "
+        text += entry.m_object_name.escaped() + "(" + entry.m_class_name + ")::" + entry.m_function + " (called from: "
                 + MyString::file_part(entry.m_file) + " entrypoint: " + MyString(entry.m_line) + ")\n";
     }
     return text;
@@ -297,6 +304,11 @@ bool Abortable::is_in_call_stack(const MyString& name, bool by_class)
             return true;
     }
     return false;
+}
+
+int Abortable::errors_reported()
+{
+    return g_errors_reported;
 }
 
 MyString Abortable::system_error_text()

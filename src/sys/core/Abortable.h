@@ -5,7 +5,8 @@
 // each thread keeps its own call stack, which gives error and trace lines their
 // location, assertions their "Custom Stacktrace", and carries the debug level
 // from caller to callee and back. Failures are thrown as Abortable::Cause and
-// reported by handle_error.
+// reported by handle_error. Their messages, warnings and trace lines are made
+// by format_diagnostic, which escapes the texts they quote.
 //
 // Threads: any thread may trace, raise, warn and handle errors. A thread's call
 // stack is touched only by that thread. Output lines are written whole under the
@@ -37,7 +38,8 @@ public:
         ~EntryPoint() override = default;
         const char* what() const noexcept override { return ""; }
 
-        // "name(Class)::function: ", or "name(Class): " for the fallback entry.
+        // "name(Class)::function: ", or "name(Class): " for the fallback
+        // entry; the name escaped as a diagnostic shows it.
         MyString location_text() const;
 
         Abortable* m_object;
@@ -128,6 +130,7 @@ public:
 
     // Reports the cause on stderr, unwinds the calling thread's stack down to
     // this object's innermost entry, and with propagate raises again from here.
+    // Each report counts in errors_reported.
     void handle_error(const Cause& cause, bool propagate);
     bool unwind_stack();
     const EntryPoint& current_entry_point() const;
@@ -136,6 +139,10 @@ public:
     static bool is_in_call_stack(const MyString& name, bool by_class);
     static ThreadRecord& thread_record();
     static MyString system_error_text();
+    // How many errors handle_error has reported in this process, by any
+    // object on any thread: a process that has reported one ends with a
+    // failure status, whatever else ends it.
+    static int errors_reported();
     // All threads' call timings, summed per class and function, ascending by
     // accumulated wall milliseconds.
     static std::vector<CallTiming> total_call_timings();

@@ -54,7 +54,7 @@ void Abortable::trace(const MyString& format, const MyString& a0, const MyString
 {
     if (m_debug_level <= 0)
         return;
-    MyString text = format_message(format, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+    MyString text = format_diagnostic(format, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
     const int size = text.size();
     if (size == 0 || (text[size - 1] != '\n' && text[size - 1] != '\r'))
         text += '\n';

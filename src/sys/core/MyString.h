@@ -54,6 +54,26 @@ public:
     bool contains(const MyString& other) const;
 
     MyString substring(unsigned int index, unsigned int count) const;
+
+    // The text as a diagnostic shows it, so that what a file, a file name or
+    // the environment holds can neither act on the terminal nor pass for
+    // something else. Kept as they are: printable ASCII and every well-formed
+    // UTF-8 sequence of a character that shows (a word with an umlaut stays
+    // readable). Escaped, the whole text including any embedded NUL:
+    //   - the backslash as \\, so that every escape reads one way;
+    //   - tab, line feed and carriage return as \t, \n, \r;
+    //   - the other C0 controls and DEL as \xHH (lower-case hex: \x1b, \x00);
+    //   - each byte of no well-formed UTF-8 sequence (a stray continuation
+    //     byte, a cut or overlong sequence, a surrogate, beyond U+10FFFF) as
+    //     \xHH;
+    //   - the characters that do not show as themselves, as \u{H...} with
+    //     the code point in lower-case hex: the C1 controls (\u{9b}), the
+    //     format characters of Unicode's category Cf (the byte-order mark
+    //     \u{feff}, the zero-width spaces and joiners, the bidirectional marks,
+    //     embeddings, overrides \u{202e} and isolates) and the line and
+    //     paragraph separators \u{2028}, \u{2029}.
+    MyString escaped() const;
+
     MyString to_upper() const;
     MyString to_lower() const;
 
@@ -107,10 +127,22 @@ std::ostream& operator<<(std::ostream& out, const MyString& text);
 
 // The framework's formatter: %% %s %c %f %g %l %q %b %d %x and the width
 // directive %[-]N...s; an upper-case directive letter upper-cases its piece.
+// Its arguments go in as they are, up to a NUL: the text it makes may be
+// written to a file or name one.
 MyString format_message(const MyString& format, const MyString& a0 = MyString(), const MyString& a1 = MyString(),
                         const MyString& a2 = MyString(), const MyString& a3 = MyString(),
                         const MyString& a4 = MyString(), const MyString& a5 = MyString(),
                         const MyString& a6 = MyString(), const MyString& a7 = MyString(),
                         const MyString& a8 = MyString(), const MyString& a9 = MyString());
+
+// The formatter of what the program shows (errors, warnings, trace lines):
+// format_message, but every argument goes in escaped (MyString::escaped),
+// whole, after the upper-casing of an upper-case directive; the format's own
+// text is copied as it is.
+MyString format_diagnostic(const MyString& format, const MyString& a0 = MyString(), const MyString& a1 = MyString(),
+                           const MyString& a2 = MyString(), const MyString& a3 = MyString(),
+                           const MyString& a4 = MyString(), const MyString& a5 = MyString(),
+                           const MyString& a6 = MyString(), const MyString& a7 = MyString(),
+                           const MyString& a8 = MyString(), const MyString& a9 = MyString());
 
 #endif

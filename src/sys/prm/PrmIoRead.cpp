@@ -99,9 +99,15 @@ int PrmIo::read_enum(const char* name, const char* const* words, int count)
         if (strcasecmp(word, words[i]) == 0)
             return i;
     }
-    raise_error("Value %q for scalar %q%s is not a possible value\nAllowed values are: %s", word,
-                shown_name(name, "an unnamed scalar"), position_text(true),
-                MyString::join_list(words, '"', '"', '\n', count));
+    // The allowed words go into the format itself, one a line in double
+    // quotes (an argument would show the line feeds between them escaped);
+    // each word escaped as an argument is, its '%' doubled to show as it is.
+    MyString allowed;
+    for (int i = 0; i < count && words[i] != 0; ++i)
+        allowed += MyString(i > 0 ? "\n\"" : "\"") + MyString(words[i]).escaped() + "\"";
+    allowed.replace_all("%", "%%");
+    raise_error("Value %q for scalar %q%s is not a possible value\nAllowed values are: " + allowed, word,
+                shown_name(name, "an unnamed scalar"), position_text(true));
 }
 
 bool PrmIo::read_boolean(const char* name)
