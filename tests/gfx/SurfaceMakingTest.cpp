@@ -164,9 +164,13 @@ TEST(SurfaceMaking, PictureReadersAndTheFrame)
     CountingGate::arm(1);
     EXPECT_EQ(unavailable([&] { readPng(grey.c_str(), scratch); }), "cannot allocate a 3 x 2 surface");
     CountingGate::arm(1);
-    EXPECT_EQ(unavailable([&] { ImageFrame::readPicture(grey.c_str(), scratch); }),
-              "cannot allocate a surface for \"" + grey + "\"")
-        << "the image loader";
+#ifdef QB_NO_IMAGE_LOADER
+    // Without the image loader every picture goes through the program's reader.
+    const std::string refusal = "cannot allocate a 3 x 2 surface";
+#else
+    const std::string refusal = "cannot allocate a surface for \"" + grey + "\"";
+#endif
+    EXPECT_EQ(unavailable([&] { ImageFrame::readPicture(grey.c_str(), scratch); }), refusal) << "the image loader";
     for (int refused : {1, 2}) {
         CountingGate::arm(refused);
         ImageFrame frame;

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       + "\xE2\x80\xAE"
                                         "1",
                                   kMarker + "\\u{202e}1"},
-                    HostileMarker{"backslash", "C:\\data set", "C:\\\\data set"},
+                    HostileMarker{"backslash", "C:\\data set", "C:\\data set"},
                     HostileMarker{"readable_utf8_stays",
                                   "\xC3\x9c"
                                   "bung",

@@ -310,7 +310,7 @@ TEST_F(CallStackTest, QuotedTextsAreShownEscaped)
     Probe catcher("catcher");
     Probe named("frames\033[2J");
     const MyString hostile = "a\\b\033]2;X\007\r";
-    const std::string shown = "a\\\\b\\x1b]2;X\\x07\\r";
+    const std::string shown = "a\\b\\x1b]2;X\\x07\\r";
     {
         OutputCapture err(stderr);
         named.call("run", 1, [&] { named.warning("reading %q\n\tgoes on", hostile); });

@@ -145,7 +145,7 @@ TEST_P(Escaped, Shows)
 const EscapeCase kEscapes[] = {
     {"plain_ascii", "images/fonts.png", "images/fonts.png"},
     {"empty", "", ""},
-    {"backslash_doubled", "C:\\data\\x1b", "C:\\\\data\\\\x1b"},
+    {"backslash_kept", "C:\\Spiele\\data", "C:\\Spiele\\data"},
     {"escape_sequences", "\033]2;INJECTED\007\033[2J", "\\x1b]2;INJECTED\\x07\\x1b[2J"},
     {"tab_line_feed_carriage_return", "a\tb\nc\r", "a\\tb\\nc\\r"},
     {"other_c0_controls_and_del", std::string("\x01\x08\x0b\x0c\x1f\x7f", 6), "\\x01\\x08\\x0b\\x0c\\x1f\\x7f"},
@@ -219,13 +219,15 @@ std::string readBack(const std::string& shown)
     return text;
 }
 
-// Whatever the bytes, what is shown holds no control byte and reads back to
-// exactly the text: no two texts look alike.
+// Whatever the bytes, what is shown holds no control byte, and a text without
+// a backslash (which is shown as it is) reads back to exactly the text: no
+// two such texts look alike.
 TEST(EscapedText, AnyBytesShowWithoutControlsAndReadBack)
 {
     std::mt19937 random(20);
-    // Bytes drawn mostly from the ones that matter: controls, the backslash,
-    // lead and continuation bytes and the parts of the escaped characters.
+    // Bytes drawn mostly from the ones that matter: controls, the letters of
+    // the escapes, lead and continuation bytes and the parts of the escaped
+    // characters.
     const std::string pool = std::string("\x00\x1b\t\n\r\x7f\\ax{}", 11)
                              + "\xC2\x80\x9B\xAD\xE2\x80\x8B\xAE\xA8"
                                "\xEF\xBB\xBF\xF3\xA0\x81\xC3\x9C\xED\xA0\xF4\x90\xFF\xC0";
@@ -238,7 +240,9 @@ TEST(EscapedText, AnyBytesShowWithoutControlsAndReadBack)
         const std::string shown(escaped.c_str(), static_cast<size_t>(escaped.size()));
         for (const char c : shown)
             ASSERT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << testing::PrintToString(text);
-        ASSERT_EQ(readBack(shown), text) << testing::PrintToString(shown);
+        if (text.find('\\') == std::string::npos) {
+            ASSERT_EQ(readBack(shown), text) << testing::PrintToString(shown);
+        }
     }
 }
 

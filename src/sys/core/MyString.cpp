@@ -409,7 +409,7 @@ void append_code_point_escape(std::string& out, std::uint32_t code_point)
 
 bool kept_byte(unsigned char c)
 {
-    return c >= 0x20 && c < 0x7F && c != '\\';
+    return c >= 0x20 && c < 0x7F;
 }
 
 // Appends length bytes of text as MyString::escaped shows them; with upper,
@@ -434,9 +434,7 @@ void append_escaped(std::string& out, const char* text, std::size_t length, bool
         const unsigned char c = bytes[i];
         std::uint32_t code_point = 0;
         const int sequence = c < 0x80 ? 1 : utf8_sequence(bytes + i, length - i, code_point);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\t') {
+        if (c == '\t') {
             out += "\\t";
         } else if (c == '\n') {
             out += "\\n";

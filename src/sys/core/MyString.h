@@ -59,8 +59,11 @@ public:
     // the environment holds can neither act on the terminal nor pass for
     // something else. Kept as they are: printable ASCII and every well-formed
     // UTF-8 sequence of a character that shows (a word with an umlaut stays
-    // readable). Escaped, the whole text including any embedded NUL:
-    //   - the backslash as \\, so that every escape reads one way;
+    // readable), and the backslash: it separates a Windows path's folders, and
+    // a path must read as the user wrote it; a backslash that precedes what
+    // looks like an escape can only come from a text made to look so, and
+    // even that one shows nothing that acts on the terminal. Escaped, the
+    // whole text including any embedded NUL:
     //   - tab, line feed and carriage return as \t, \n, \r;
     //   - the other C0 controls and DEL as \xHH (lower-case hex: \x1b, \x00);
     //   - each byte of no well-formed UTF-8 sequence (a stray continuation
