@@ -105,7 +105,7 @@ installed)
             || fail "cmake --install failed"
     }
     uninstall() {
-        cmake -DMANIFEST="$manifest" -DRECORD="$record" -P "$source_dir/cmake/Uninstall.cmake" >"$work/out" 2>"$work/err" \
+        sh "$source_dir/cmake/uninstall.sh" "$manifest" "$record" >"$work/out" 2>"$work/err" \
             || fail "the uninstall failed"
     }
     prefix=$work/new/prefix
@@ -146,6 +146,35 @@ installed)
     [ "$left" = ". ./share ./share/applications ./share/applications/other.desktop " ] \
         || fail "after the uninstall the prefix holds: $left"
     [ ! -e "$manifest" ] || fail "the uninstall kept the manifest of what it removed"
+    ;;
+uninstall)
+    # Whatever characters the prefix holds, the uninstall removes the files
+    # the install put there and the folders it made once they are empty, and
+    # nothing else: a user's file beside installed ones, in every folder the
+    # install made, stays with its folder.
+    manifest=$build_dir/install_manifest_Unspecified.txt
+    record=$build_dir/install_directories_Unspecified.txt
+    for name in 'games[1]' 'open[' 'close]' 'star*' 'what?' 'with space' "it's" 'say"hi"'; do
+        rm -f "$record"
+        top=$work/$name
+        cmake --install "$build_dir" --component Unspecified --prefix "$top/pfx" >"$work/out" 2>"$work/err" \
+            || fail "cmake --install --prefix \"$top/pfx\" failed"
+        expected=$(
+            cd "$work" || exit
+            find "$name" -type d -print0 | while IFS= read -r -d '' folder; do
+                echo "user file" >"$folder/user-file.txt"
+                printf '%s\n' "$folder" "$folder/user-file.txt"
+            done | LC_ALL=C sort
+        )
+        uninstall_status=0
+        sh "$source_dir/cmake/uninstall.sh" "$manifest" "$record" >"$work/out" 2>"$work/err" \
+            || uninstall_status=$?
+        left=$(cd "$work" && find "$name" | LC_ALL=C sort)
+        [ "$left" = "$expected" ] || fail "prefix \"$top/pfx\": the uninstall (status $uninstall_status) left" \
+            "$(diff <(echo "$expected") <(echo "$left"))"
+        [ $uninstall_status -eq 0 ] || fail "prefix \"$top/pfx\": the uninstall failed with status $uninstall_status"
+        rm -rf "$top"
+    done
     ;;
 metainfo)
     command -v appstreamcli >/dev/null || { echo "SKIP: no appstreamcli"; exit 77; }
