@@ -60,6 +60,12 @@ expect_files() {
     done
 }
 
+# needs_checkout: the source packages are made from the commit checked out,
+# which a tree unpacked from a release tarball has not.
+needs_checkout() {
+    git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null 2>&1 || { echo "SKIP: not a git checkout"; exit 77; }
+}
+
 # make_package: the .deb of the build, made by cpack in the case's own
 # directory; sets $deb.
 make_package() {
@@ -225,6 +231,26 @@ lintian)
     # Errors and warnings fail the case; the information tags are shown.
     lintian --display-info --fail-on error,warning "$deb" >"$work/out" 2>&1 || fail "lintian finds fault with the package"
     cat "$work/out"
+    ;;
+build_id)
+    # The program built from one commit in two folders, its build folder
+    # inside the source and outside it, has one Build ID: nothing of the
+    # folders' names reaches the debugging information. (x-window stands for
+    # any executable of the build: it goes through the same flags.)
+    needs_checkout
+    ids=()
+    for tree in "one/src build" "two/elsewhere/src two/objects"; do
+        set -- $tree
+        mkdir -p "$work/$1"
+        git -C "$source_dir" archive HEAD | tar -x -C "$work/$1" || fail "git archive failed"
+        build=$work/$2
+        [ "$2" = build ] && build=$work/$1/build
+        cmake -S "$work/$1" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/out" 2>"$work/err" || fail "cmake failed"
+        cmake --build "$build" --target x-window >"$work/out" 2>"$work/err" || fail "building x-window failed"
+        ids+=("$(readelf -n "$build/tests/shell/x-window" | sed -n 's/^ *Build ID: //p')")
+    done
+    [ -n "${ids[0]}" ] && [ "${ids[0]}" = "${ids[1]}" ] || fail "two Build IDs: ${ids[*]}"
+    echo "one Build ID in both folders: ${ids[0]}"
     ;;
 damaged_copy)
     # A copy of the data set that lost its font sheet is still the data set:
