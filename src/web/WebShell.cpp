@@ -37,9 +37,6 @@
 #include "MainClass.h"
 #include "audio/OfflineAudio.h"
 #include "gfx/ScreenFiles.h"
-#include "screens/GetReadyIntroScreen.h"
-#include "screens/StarsIntroScreen.h"
-#include "screens/TextIntroScreen.h"
 
 // The page's side: the picture as RGBA bytes, and the end of the program.
 EM_JS(void, showFrame, (const void* rgba, int width, int height),
@@ -69,8 +66,7 @@ constexpr double DECODE_BEFORE_TICK_MS = MainClass::REFRESH_PERIOD_MS / 2;
 std::string declaredFiles()
 {
     std::string paths;
-    for (const ScreenFiles& files :
-         {TextIntroScreen::files(), GetReadyIntroScreen::files(), StarsIntroScreen::files()}) {
+    for (const ScreenFiles& files : MainClass::introFiles()) {
         for (const ScreenFiles::Sequence& sequence : files.sequences)
             paths.append(sequence.directory.c_str()).append("\n");
         for (const ScreenFiles::Picture& picture : files.pictures)
