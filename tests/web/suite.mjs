@@ -560,7 +560,7 @@ export function suite(engine) {
                 assert.equal(state.sound, 'none');
                 assert.ok(state.frames > 100, `${state.frames} frames in ten seconds without sound`);
                 assert.match(await page.locator('#status').textContent(),
-                             /(^| · )No sound output could be started: the intro plays without music$/);
+                             /(^| · )No sound output: playing silent$/);
             } finally {
                 await context.close();
                 if (silent.real)
@@ -790,6 +790,7 @@ export function suite(engine) {
                 await nextTick(page);
                 if (screenshots && shotName) {
                     // The third credit, standing.
+                    await untilSounding(page);
                     await page.clock.runFor(11000);
                     fs.mkdirSync(screenshots, {recursive: true});
                     fs.writeFileSync(path.join(screenshots, `${shotName}-${engine}.png`), await page.screenshot());

@@ -521,7 +521,7 @@
     // ticks go on; without them in time, the intro plays on silent.
     async function startMusic(program) {
         if (music === null) {
-            noSound('This browser has no sound for pages: the intro plays without music');
+            noSound('No web audio here: playing silent');
             holds.set('sound', false);
             return;
         }
@@ -531,7 +531,7 @@
         if (progress.state === 'ended')
             return;
         if (!started) {
-            noSound('No sound output could be started: the intro plays without music');
+            noSound('No sound output: playing silent');
             holds.set('sound', false);
             return;
         }
@@ -573,7 +573,7 @@
             if (document.hidden)
                 return;
             if (!resumed && progress.sound === 'on')
-                noSound('The sound output stopped: the intro plays on without music');
+                noSound('The sound stopped: playing on silent');
         }
         holds.set('hidden', false);
     }
