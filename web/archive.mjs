@@ -62,30 +62,22 @@ export function writeArchive(folder, out, prefix, epoch) {
         const body = stored ? bytes : deflated;
         const file = Buffer.from(`${prefix}/${name}`, 'utf8');
         const crc = crc32(bytes);
+        // The fields the local header and the central directory share, from
+        // at on: version needed (2.0), flags (the name is UTF-8), method,
+        // time, date, CRC, sizes, the name's length; the extra field's
+        // length after them stays 0.
+        const common = (header, at) => {
+            [20, 0x0800, stored ? 0 : 8, time, day].forEach((value, i) => header.writeUInt16LE(value, at + 2 * i));
+            [crc, body.length, bytes.length].forEach((value, i) => header.writeUInt32LE(value, at + 10 + 4 * i));
+            header.writeUInt16LE(file.length, at + 22);
+        };
         const local = Buffer.alloc(30);
         local.writeUInt32LE(0x04034B50, 0);
-        local.writeUInt16LE(20, 4);           // version needed: 2.0
-        local.writeUInt16LE(0x0800, 6);       // the name is UTF-8
-        local.writeUInt16LE(stored ? 0 : 8, 8);
-        local.writeUInt16LE(time, 10);
-        local.writeUInt16LE(day, 12);
-        local.writeUInt32LE(crc, 14);
-        local.writeUInt32LE(body.length, 18);
-        local.writeUInt32LE(bytes.length, 22);
-        local.writeUInt16LE(file.length, 26);
-        local.writeUInt16LE(0, 28);           // no extra field
+        common(local, 4);
         const entry = Buffer.alloc(46);
         entry.writeUInt32LE(0x02014B50, 0);
         entry.writeUInt16LE((3 << 8) | 20, 4);  // made on Unix, zip 2.0: the mode below counts
-        entry.writeUInt16LE(20, 6);
-        entry.writeUInt16LE(0x0800, 8);
-        entry.writeUInt16LE(stored ? 0 : 8, 10);
-        entry.writeUInt16LE(time, 12);
-        entry.writeUInt16LE(day, 14);
-        entry.writeUInt32LE(crc, 16);
-        entry.writeUInt32LE(body.length, 20);
-        entry.writeUInt32LE(bytes.length, 24);
-        entry.writeUInt16LE(file.length, 28);
+        common(entry, 6);
         entry.writeUInt32LE(((0o100644 << 16) >>> 0), 38);  // a regular file, rw-r--r--
         entry.writeUInt32LE(offset, 42);
         parts.push(local, file, body);

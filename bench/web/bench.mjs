@@ -12,7 +12,9 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 
-import {build, gaps, launch, openIn, openPage, serveSite, site, startSoundServer} from '../../tests/web/browser.mjs';
+import {
+    build, gaps, launch, openIn, openPage, serveSite, silenceAudio, site, startSoundServer,
+} from '../../tests/web/browser.mjs';
 
 const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const kIntroTicks = 874;  // the whole intro, as the capture tool plays it
@@ -101,21 +103,7 @@ async function silentStart(browser, emulated) {
     const {context, page} = await openPage(browser);
     try {
         if (emulated)
-            await page.addInitScript(() => {
-                const Context = window.AudioContext;
-                window.AudioContext = class extends Context {
-                    constructor(options) {
-                        super(options);
-                        super.suspend();
-                    }
-                    get state() {
-                        return 'suspended';
-                    }
-                    resume() {
-                        return new Promise(() => {});
-                    }
-                };
-            });
+            await silenceAudio(page);
         await page.goto(url);
         await page.waitForFunction(() => ['waiting', 'running'].includes(window.quillbright.state), null,
                                    {timeout: 60000});

@@ -134,6 +134,26 @@ export async function openIn(context, {recordMusic = false} = {}) {
     return {context, page, console};
 }
 
+// Makes page's audio contexts never start, as in a browser without a sound
+// output: they stay suspended and their resume never settles.
+export function silenceAudio(page) {
+    return page.addInitScript(() => {
+        const Context = window.AudioContext;
+        window.AudioContext = class extends Context {
+            constructor(options) {
+                super(options);
+                super.suspend();
+            }
+            get state() {
+                return 'suspended';
+            }
+            resume() {
+                return new Promise(() => {});
+            }
+        };
+    });
+}
+
 // The page's progress (window.quillbright).
 export function progress(page) {
     return page.evaluate(() => window.quillbright);

@@ -44,7 +44,7 @@ import {writeServiceWorker} from '../../web/service-worker.mjs';
 import {serve} from '../../web/serve.mjs';
 import {
     BASE, canvasHash, capturedErrors, capturedFrameHashes, decodePng, gaps, launch, openIn, openPage, progress,
-    renderedSong, serveSite, site, startSoundServer,
+    renderedSong, serveSite, silenceAudio, site, startSoundServer,
 } from './browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -526,21 +526,7 @@ export function suite(engine) {
             const {context, page} = opened;
             try {
                 if (silent.emulated)
-                    await page.addInitScript(() => {
-                        const Context = window.AudioContext;
-                        window.AudioContext = class extends Context {
-                            constructor(options) {
-                                super(options);
-                                super.suspend();
-                            }
-                            get state() {
-                                return 'suspended';
-                            }
-                            resume() {
-                                return new Promise(() => {});
-                            }
-                        };
-                    });
+                    await silenceAudio(page);
                 await page.clock.install({time: 0});
                 await page.clock.pauseAt(1000);
                 await page.goto(served.url);
