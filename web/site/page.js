@@ -526,12 +526,16 @@
             return;
         }
         const began = performance.now();
-        const node = await within(music.node.catch(() => null), SOUND_WAIT_MS);
+        let why = 'No sound output: playing silent';
+        const node = await within(music.node.catch(error => {
+            why = `No music: ${error.message}`;
+            return null;
+        }), SOUND_WAIT_MS);
         const started = node !== null && await running(music.context, SOUND_WAIT_MS - (performance.now() - began));
         if (progress.state === 'ended')
             return;
         if (!started) {
-            noSound('No sound output: playing silent');
+            noSound(why);
             holds.set('sound', false);
             return;
         }
