@@ -96,9 +96,10 @@ async function offline(browser, visits) {
     }
 }
 
-// From the click on "Click to start" to the first frame, where no sound can
-// start: the page's audio context never runs (emulated), or in Firefox
-// without a sound server, where the page needs no click, from navigation.
+// Where no sound can start (the page's audio contexts never run, emulated,
+// or Firefox without a sound server): the first frame from the click on
+// "Click to start", or from navigation where the page asks for no click
+// (Firefox says it lets sound start). {ms, clicked}.
 async function silentStart(browser, emulated) {
     const {context, page} = await openPage(browser);
     try {
@@ -107,13 +108,15 @@ async function silentStart(browser, emulated) {
         await page.goto(url);
         await page.waitForFunction(() => ['waiting', 'running'].includes(window.quillbright.state), null,
                                    {timeout: 60000});
-        let from = 0;
-        if (await page.evaluate(() => window.quillbright.state === 'waiting')) {
+        const clicked = await page.evaluate(() => window.quillbright.state === 'waiting');
+        if (clicked) {
+            await page.evaluate(() => document.getElementById('start').addEventListener('click', () => {
+                window.__clicked = performance.now();
+            }, {capture: true, once: true}));
             await page.locator('#start').click();
-            from = await page.evaluate(() => performance.now());
         }
         await page.waitForFunction(() => window.__frames.length >= 1, null, {timeout: 60000});
-        return (await firstFrame(page)).first - from;
+        return {ms: (await firstFrame(page)).first - (await page.evaluate(() => window.__clicked ?? 0)), clicked};
     } finally {
         await context.close();
     }
@@ -237,13 +240,15 @@ try {
         const silent = [];
         for (let i = 0; i < 3; ++i)
             silent.push(await silentStart(browser, true));
-        row(`first frame after the click when no sound can start (emulated), ${engine}`, '≤ 1 s', spread(silent));
+        const from = silent.every(start => start.clicked) ? 'the click' : 'navigation (no click asked)';
+        row(`first frame after ${from} when no sound can start (emulated), ${engine}`, '≤ 1 s',
+            spread(silent.map(start => start.ms)));
     }
     const noSound = await launch('firefox');
     try {
         const silent = [];
         for (let i = 0; i < 3; ++i)
-            silent.push(await silentStart(noSound, false));
+            silent.push((await silentStart(noSound, false)).ms);
         row('first frame after navigation without a sound server (no click asked), firefox', '≤ 1 s', spread(silent));
     } finally {
         await noSound.close();
