@@ -173,6 +173,15 @@ bool MainClass::nextScreenDecoded()
     return _preloader->planDecoded();
 }
 
+std::vector<ScreenFiles> MainClass::introFiles()
+{
+    std::vector<ScreenFiles> files;
+    for (std::unique_ptr<GameContext> screen(new TextIntroScreen); screen != nullptr;
+         screen.reset(screen->makeSuccessor()))
+        files.push_back(screen->declaredFiles());
+    return files;
+}
+
 bool MainClass::stopDecoding(Uint32 waitMs)
 {
     return _preloader->stopWorker(waitMs);

@@ -43,8 +43,10 @@
 #include <SDL.h>
 
 #include <memory>
+#include <vector>
 
 #include "ProgramWindow.h"
+#include "gfx/ScreenFiles.h"
 #include "sys/core/Abortable.h"
 
 class AudioProperties;
@@ -85,6 +87,10 @@ public:
     MyString nextPathToDecode();
     // Whether the files of the screen to come are all decoded.
     bool nextScreenDecoded();
+    // The files of every screen of the intro, screen by screen in the order
+    // they come, as the screens name their successors: for a shell that
+    // fetches the data set in the order it is read.
+    static std::vector<ScreenFiles> introFiles();
     // Stops the worker after the file in hand and joins it; false when it
     // has not stopped within waitMs.
     bool stopDecoding(Uint32 waitMs);

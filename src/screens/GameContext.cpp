@@ -3,6 +3,8 @@
 // before the timer exists); no locking.
 #include "screens/GameContext.h"
 
+#include <memory>
+
 GameContext::GameContext() : Abortable(""), _screen(nullptr), _preloaded(nullptr) {}
 
 GameContext::~GameContext() = default;
@@ -13,9 +15,21 @@ const MyString& GameContext::class_name() const
     return name;
 }
 
-ScreenFiles GameContext::successorFiles() const
+ScreenFiles GameContext::declaredFiles() const
 {
     return ScreenFiles();
+}
+
+GameContext* GameContext::makeSuccessor() const
+{
+    return nullptr;
+}
+
+ScreenFiles GameContext::successorFiles() const
+{
+    // Made only to be asked: a screen does nothing heavy before it starts.
+    const std::unique_ptr<GameContext> successor(makeSuccessor());
+    return successor != nullptr ? successor->declaredFiles() : ScreenFiles();
 }
 
 void GameContext::attach(SDL_Surface* screen, PreloadedFiles* preloaded)

@@ -6,11 +6,14 @@
 // attaches it to the window surface, handing it the files it declared
 // decoded ahead (PreloadedFiles). A screen never returns itself.
 //
-// Every screen declares the files it reads (a static files()), and names
-// those of the screen it hands over to (successorFiles), so that the shell
-// can have them decoded while this screen plays. A screen makes nothing
-// heavy before it starts: its start takes what was decoded for it, or reads
-// the files itself.
+// Every screen declares the files it reads (a static files(), handed out by
+// declaredFiles) and makes the screen it hands over to (makeSuccessor), the
+// one place where the order of the screens is written: refresh hands over
+// what it makes, successorFiles names that screen's files so that the shell
+// can have them decoded while this screen plays, and a shell that fetches
+// the data set learns the order of every file from it. A screen makes
+// nothing heavy before it starts: its start takes what was decoded for it,
+// or reads the files itself.
 //
 // Thread: the refresh timer's; the first screen's attach runs on the main
 // thread before the timer exists. No locking.
@@ -41,8 +44,13 @@ public:
     // Called once when the screen becomes current, after _screen and
     // _preloaded are set.
     virtual void start() = 0;
-    // The files of the screen this one hands over to; none by default.
-    virtual ScreenFiles successorFiles() const;
+    // The files this screen reads; none by default.
+    virtual ScreenFiles declaredFiles() const;
+    // The screen this one hands over to, made with new and not started; null
+    // (the default) for the last screen.
+    virtual GameContext* makeSuccessor() const;
+    // The files of the screen this one hands over to; none for the last.
+    ScreenFiles successorFiles() const;
 
     // preloaded may be null: the screen then reads all its files itself.
     void attach(SDL_Surface* screen, PreloadedFiles* preloaded = nullptr);

@@ -52,9 +52,14 @@ ScreenFiles GetReadyIntroScreen::files()
     return files;
 }
 
-ScreenFiles GetReadyIntroScreen::successorFiles() const
+ScreenFiles GetReadyIntroScreen::declaredFiles() const
 {
-    return StarsIntroScreen::files();
+    return files();
+}
+
+GameContext* GetReadyIntroScreen::makeSuccessor() const
+{
+    return new StarsIntroScreen;
 }
 
 void GetReadyIntroScreen::start()
@@ -94,7 +99,7 @@ GameContext* GetReadyIntroScreen::refresh(int elapsed)
         if (_current != _items.end())
             startItem();
         else
-            successor = new StarsIntroScreen;
+            successor = makeSuccessor();
     } else {
         item._alpha = 255;
         item.advance(elapsed);

@@ -29,7 +29,9 @@ public:
 
     void start() override;
     GameContext* refresh(int elapsed) override;
-    ScreenFiles successorFiles() const override;
+    ScreenFiles declaredFiles() const override;
+    // The title and stars screen.
+    GameContext* makeSuccessor() const override;
     // Arms the fade-in of _current.
     void startItem();
 

@@ -31,6 +31,11 @@ ScreenFiles StarsIntroScreen::files()
             {{TITLE, true, TITLE_KEY}}};
 }
 
+ScreenFiles StarsIntroScreen::declaredFiles() const
+{
+    return files();
+}
+
 void StarsIntroScreen::start()
 {
     // The sequences first: their errors are met before the title's.

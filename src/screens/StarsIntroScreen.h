@@ -28,6 +28,7 @@ public:
 
     void start() override;
     GameContext* refresh(int elapsed) override;
+    ScreenFiles declaredFiles() const override;
 
     FadeInEvent _fadeIn;
     FadeOutEvent _fadeOut;

@@ -27,9 +27,14 @@ ScreenFiles TextIntroScreen::files()
     return {{}, {{FONT_SHEET, false, 0}}};
 }
 
-ScreenFiles TextIntroScreen::successorFiles() const
+ScreenFiles TextIntroScreen::declaredFiles() const
 {
-    return GetReadyIntroScreen::files();
+    return files();
+}
+
+GameContext* TextIntroScreen::makeSuccessor() const
+{
+    return new GetReadyIntroScreen;
 }
 
 void TextIntroScreen::start()
@@ -68,7 +73,7 @@ GameContext* TextIntroScreen::refresh(int)
     GameContext* successor = nullptr;
     if (_closingFade._done) {
         if (_current == _texts.end()) {
-            successor = new GetReadyIntroScreen;
+            successor = makeSuccessor();
         } else {
             ++_current;
             SDL_FillRect(_screen, nullptr, 0);

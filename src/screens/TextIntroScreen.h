@@ -32,7 +32,9 @@ public:
 
     void start() override;
     GameContext* refresh(int elapsed) override;
-    ScreenFiles successorFiles() const override;
+    ScreenFiles declaredFiles() const override;
+    // The get-ready screen.
+    GameContext* makeSuccessor() const override;
     // Arms the fade-in, the white fade-out and the closing fade of _current.
     void startItem();
 

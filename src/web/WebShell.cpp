@@ -15,6 +15,11 @@
 // the server lacks it). A screen whose files are not all decoded by its
 // switch waits for them: the picture holds, the music goes on.
 //
+// The page holds the ticks while it is hidden and while its sound is still
+// starting (quillbright_hold); the music, pulled by the worklet, stops and
+// goes on with its audio context. Held, the picture stands where it was
+// and the ticks go on from there, the next one as far off as it was.
+//
 // An error ends the ticks and the music (showEnd, or the exit during
 // start-up), and the page shows the lines the program wrote.
 //
@@ -37,9 +42,6 @@
 #include "MainClass.h"
 #include "audio/OfflineAudio.h"
 #include "gfx/ScreenFiles.h"
-#include "screens/GetReadyIntroScreen.h"
-#include "screens/StarsIntroScreen.h"
-#include "screens/TextIntroScreen.h"
 
 // The page's side: the picture as RGBA bytes, and the end of the program.
 EM_JS(void, showFrame, (const void* rgba, int width, int height),
@@ -69,8 +71,7 @@ constexpr double DECODE_BEFORE_TICK_MS = MainClass::REFRESH_PERIOD_MS / 2;
 std::string declaredFiles()
 {
     std::string paths;
-    for (const ScreenFiles& files :
-         {TextIntroScreen::files(), GetReadyIntroScreen::files(), StarsIntroScreen::files()}) {
+    for (const ScreenFiles& files : MainClass::introFiles()) {
         for (const ScreenFiles::Sequence& sequence : files.sequences)
             paths.append(sequence.directory.c_str()).append("\n");
         for (const ScreenFiles::Picture& picture : files.pictures)
@@ -85,7 +86,8 @@ EM_BOOL onAnimationFrame(double now, void* shell);
 class WebShell {
 public:
     WebShell()
-        : _program(new MainClass(MainClass::Decoding::stepped)), _audio(nullptr), _due(-1), _frameBetweenTicks(false)
+        : _program(new MainClass(MainClass::Decoding::stepped)), _audio(nullptr), _due(-1), _frameBetweenTicks(false),
+          _held(false), _heldDueIn(0)
     {
     }
 
@@ -120,6 +122,12 @@ public:
     // due, then the picture if one was drawn. False once the program ended.
     bool frame(double now)
     {
+        // Held, the frames still decode ahead: a screen to come is ready
+        // sooner.
+        if (_held) {
+            decodeAhead();
+            return true;
+        }
         // The first tick runs in the loop's first frame: the window shows
         // its first picture as soon as it can.
         if (_due < 0 || now - _due > MAX_BEHIND_MS)
@@ -144,6 +152,22 @@ public:
             _frameBetweenTicks = false;
         }
         return true;
+    }
+
+    // Holds the ticks, or lets them go on with the next one as far off as
+    // it was when they were held.
+    void hold(bool held)
+    {
+        if (held == _held)
+            return;
+        _held = held;
+        if (_due < 0)
+            return;
+        const double now = emscripten_get_now();
+        if (held)
+            _heldDueIn = std::max(0.0, _due - now);
+        else
+            _due = now + _heldDueIn;
     }
 
     // The next buffer of music; silence once the program has ended.
@@ -219,6 +243,8 @@ private:
     // Whether a frame since the last tick was far enough from the next one
     // to decode in.
     bool _frameBetweenTicks;
+    bool _held;
+    double _heldDueIn;  // how far off the next tick was when the ticks were held
 };
 
 EM_BOOL onAnimationFrame(double now, void* shell)
@@ -237,6 +263,11 @@ WebShell& shell()
 extern "C" EMSCRIPTEN_KEEPALIVE const std::int8_t* quillbright_music()
 {
     return shell().music();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void quillbright_hold(int held)
+{
+    shell().hold(held != 0);
 }
 
 int main()

@@ -1,11 +1,13 @@
-// What the browser suite and the web benchmark share: Debian's chromium
-// driven by playwright-core, the site served from 127.0.0.1, the page's own
+// What the browser suite and the web benchmark share: Debian's chromium and
+// firefox-esr driven by playwright-core, a sound server of their own for
+// Firefox, the site served from 127.0.0.1 under a sub-path, the page's own
 // record of its frames, and the native tools' reference output.
 //
 // Settings (environment): QB_SITE, the built site (default build-web/site);
 // QB_BUILD, the native build with its data set and tools (default build);
-// CHROMIUM, the browser (default: chromium on the PATH).
-import {execFileSync, spawnSync} from 'node:child_process';
+// CHROMIUM and FIREFOX, the browsers (default: chromium and firefox-esr on
+// the PATH).
+import {execFileSync, spawn, spawnSync} from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -13,7 +15,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 
-import {chromium} from 'playwright-core';
+import {chromium, firefox} from 'playwright-core';
 
 import {serve} from '../../web/serve.mjs';
 
@@ -21,10 +23,14 @@ const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const site = path.resolve(top, process.env.QB_SITE ?? 'build-web/site');
 export const build = path.resolve(top, process.env.QB_BUILD ?? 'build');
 
-export function browserPath() {
-    if (process.env.CHROMIUM)
-        return process.env.CHROMIUM;
-    const found = spawnSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'});
+export const ENGINES = ['chromium', 'firefox'];
+const BINARIES = {chromium: ['CHROMIUM', 'chromium'], firefox: ['FIREFOX', 'firefox-esr']};
+
+export function browserPath(engine) {
+    const [variable, name] = BINARIES[engine];
+    if (process.env[variable])
+        return process.env[variable];
+    const found = spawnSync('sh', ['-c', `command -v ${name}`], {encoding: 'utf8'});
     return found.status === 0 ? found.stdout.trim() : null;
 }
 
@@ -35,19 +41,78 @@ const ARGS = ['--disable-background-networking', '--disable-component-update', '
               '--disable-sync', '--no-first-run', '--disable-domain-reliability',
               '--autoplay-policy=no-user-gesture-required'];
 
-export function launch() {
-    return chromium.launch({executablePath: browserPath(), args: ARGS});
+// Firefox lets pages start sound without a gesture, and plays through
+// PulseAudio only (never a sound card of the machine's).
+const PREFS = {'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0, 'media.cubeb.backend': 'pulse'};
+
+// A sound server of the suite's own: PulseAudio with one null sink, in a
+// private folder (never the user's server), for Firefox to play into. It
+// goes when stop() is called, and also when this process goes however it
+// ends: a shell between them ends it once its input, this process's pipe,
+// closes.
+export async function startSoundServer() {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillbright-pulse-'));
+    const socket = path.join(dir, 'native');
+    const env = {PATH: process.env.PATH, HOME: dir, XDG_RUNTIME_DIR: dir, XDG_CONFIG_HOME: dir,
+                 PULSE_RUNTIME_PATH: dir, PULSE_STATE_PATH: dir};
+    const args = ['--daemonize=no', '-n', '--exit-idle-time=-1', '--use-pid-file=no', '--disable-shm=yes',
+                  '--log-target=stderr', '--load=module-null-sink sink_name=quillbright',
+                  `--load=module-native-protocol-unix socket=${socket} auth-anonymous=1`];
+    const daemon = spawn('sh', ['-c', 'exec 3<&0; pulseaudio "$@" & daemon=$!; '
+                                + '{ read -r _ <&3; kill $daemon 2>/dev/null; } & wait $daemon', 'sh', ...args],
+                         {env, stdio: ['pipe', 'ignore', 'pipe']});
+    let said = '';
+    daemon.stderr.on('data', chunk => {
+        said += chunk;
+    });
+    const gone = new Promise(resolve => daemon.once('exit', resolve));
+    const stop = async () => {
+        daemon.stdin.end();
+        const ended = await Promise.race([gone.then(() => true), new Promise(resolve => setTimeout(resolve, 5000))]);
+        if (!ended)
+            daemon.kill('SIGKILL');
+        fs.rmSync(dir, {recursive: true, force: true});
+    };
+    for (let waited = 0; !fs.existsSync(socket); waited += 50) {
+        if (daemon.exitCode !== null || waited >= 10000) {
+            await stop();
+            const why = daemon.exitCode !== null ? 'it ended' : 'its socket did not appear in 10 s';
+            throw new Error(`the suite's sound server (pulseaudio) did not start: ${why}:\n${said}`);
+        }
+        await new Promise(resolve => setTimeout(resolve, 50));
+    }
+    return {server: `unix:${socket}`, stop};
 }
 
+// The browser of engine; Firefox plays its sound into soundServer's null
+// sink, or, without one, finds no sound output at all.
+export function launch(engine, {soundServer = null} = {}) {
+    const executablePath = browserPath(engine);
+    if (engine === 'chromium')
+        return chromium.launch({executablePath, args: ARGS});
+    return firefox.launch({channel: 'moz-firefox', executablePath, firefoxUserPrefs: PREFS,
+                           env: {...process.env, PULSE_SERVER: soundServer?.server ?? 'unix:/nonexistent'}});
+}
+
+// Where the suite serves the site: a sub-path, as on a shared host.
+export const BASE = '/games/quillbright/';
+
 export function serveSite(options) {
-    return serve(site, options);
+    return serve(site, {base: BASE, ...options});
 }
 
 // A page that records the time of every frame it shows (window.__frames,
 // milliseconds since navigation) and every buffer of music it posts to the
-// worklet (window.__music), and collects its console and errors.
-export async function openPage(browser, {viewport = {width: 1500, height: 1100}, recordMusic = false} = {}) {
-    const context = await browser.newContext({viewport});
+// worklet (window.__music), and collects its console and errors. The
+// context's options go to the browser (viewport, deviceScaleFactor,
+// isMobile, hasTouch).
+export async function openPage(browser, {recordMusic = false, ...options} = {}) {
+    const context = await browser.newContext({viewport: {width: 1500, height: 1100}, ...options});
+    return openIn(context, {recordMusic});
+}
+
+// The same in a context already open (a second visit).
+export async function openIn(context, {recordMusic = false} = {}) {
     const page = await context.newPage();
     const console = [];
     page.on('console', message => console.push({type: message.type(), text: message.text()}));
@@ -69,15 +134,36 @@ export async function openPage(browser, {viewport = {width: 1500, height: 1100},
     return {context, page, console};
 }
 
+// Makes page's audio contexts never start, as in a browser without a sound
+// output: they stay suspended and their resume never settles.
+export function silenceAudio(page) {
+    return page.addInitScript(() => {
+        const Context = window.AudioContext;
+        window.AudioContext = class extends Context {
+            constructor(options) {
+                super(options);
+                super.suspend();
+            }
+            get state() {
+                return 'suspended';
+            }
+            resume() {
+                return new Promise(() => {});
+            }
+        };
+    });
+}
+
 // The page's progress (window.quillbright).
 export function progress(page) {
     return page.evaluate(() => window.quillbright);
 }
 
-// SHA-256 of the canvas's RGB bytes, row by row.
+// SHA-256 of the picture's RGB bytes, row by row: the window surface as the
+// program drew it, before the page scales it.
 export function canvasHash(page) {
     return page.evaluate(async () => {
-        const canvas = document.getElementById('screen');
+        const canvas = document.getElementById('picture');
         const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
         const rgb = new Uint8Array(rgba.length / 4 * 3);
         for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
@@ -93,8 +179,13 @@ export function canvasHash(page) {
 // The RGB bytes of a PNG file as the program's writer makes them (8-bit
 // RGB, not interlaced; any row filters).
 export function pngRgb(file) {
-    const bytes = fs.readFileSync(file);
-    let width = 0, height = 0;
+    return decodePng(fs.readFileSync(file)).rgb;
+}
+
+// An 8-bit RGB or RGBA PNG without interlacing (the program's files, the
+// browsers' screenshots): its size and RGB bytes.
+export function decodePng(bytes, name = 'the PNG') {
+    let width = 0, height = 0, channels = 3;
     const stream = [];
     for (let at = 8; at < bytes.length;) {
         const length = bytes.readUInt32BE(at);
@@ -103,23 +194,24 @@ export function pngRgb(file) {
         if (type === 'IHDR') {
             width = body.readUInt32BE(0);
             height = body.readUInt32BE(4);
-            if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0)
-                throw new Error(`${file}: not an 8-bit RGB file without interlacing`);
+            if (body[8] !== 8 || ![2, 6].includes(body[9]) || body[12] !== 0)
+                throw new Error(`${name}: not an 8-bit RGB or RGBA file without interlacing`);
+            channels = body[9] === 6 ? 4 : 3;
         } else if (type === 'IDAT') {
             stream.push(body);
         }
         at += 12 + length;
     }
     const filtered = zlib.inflateSync(Buffer.concat(stream));
-    const row = width * 3;
-    const rgb = Buffer.alloc(row * height);
+    const row = width * channels;
+    const pixels = Buffer.alloc(row * height);
     for (let y = 0; y < height; ++y) {
         const filter = filtered[y * (row + 1)];
         for (let x = 0; x < row; ++x) {
             const raw = filtered[y * (row + 1) + 1 + x];
-            const left = x >= 3 ? rgb[y * row + x - 3] : 0;
-            const up = y > 0 ? rgb[(y - 1) * row + x] : 0;
-            const upLeft = x >= 3 && y > 0 ? rgb[(y - 1) * row + x - 3] : 0;
+            const left = x >= channels ? pixels[y * row + x - channels] : 0;
+            const up = y > 0 ? pixels[(y - 1) * row + x] : 0;
+            const upLeft = x >= channels && y > 0 ? pixels[(y - 1) * row + x - channels] : 0;
             let predictor = 0;
             if (filter === 1)
                 predictor = left;
@@ -132,10 +224,15 @@ export function pngRgb(file) {
                 const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
                 predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
             }
-            rgb[y * row + x] = (raw + predictor) & 0xFF;
+            pixels[y * row + x] = (raw + predictor) & 0xFF;
         }
     }
-    return rgb;
+    if (channels === 3)
+        return {width, height, rgb: pixels};
+    const rgb = Buffer.alloc(width * height * 3);
+    for (let i = 0, j = 0; i < pixels.length; i += 4, j += 3)
+        pixels.copy(rgb, j, i, i + 3);
+    return {width, height, rgb};
 }
 
 // The SHA-256 of the RGB bytes of every frame of the whole intro, as the
@@ -153,12 +250,13 @@ export function capturedFrameHashes() {
 }
 
 // What the capture tool writes on standard error after `ticks` ticks over a
-// copy of the data set without the file `missing` (relative to it).
-export function capturedErrors(missing, ticks) {
+// copy of the data set where the file `unreadable` (relative to it) holds
+// nothing it can read.
+export function capturedErrors(unreadable, ticks) {
     const data = fs.mkdtempSync(path.join(os.tmpdir(), 'quillbright-data-'));
     try {
         fs.cpSync(path.join(build, 'data'), data, {recursive: true});
-        fs.rmSync(path.join(data, missing));
+        fs.truncateSync(path.join(data, unreadable), 0);
         const run = spawnSync(path.join(build, 'tools/quillbright-capture'), ['--ticks', String(ticks), 'out'],
                               {cwd: data, env: {...process.env, SDL_VIDEODRIVER: 'dummy'}, encoding: 'utf8'});
         return run.stderr.split('\n').filter(line => line !== '');
