@@ -30,8 +30,6 @@ ThreadRegistry& thread_registry()
     return registry;
 }
 
-thread_local Abortable::ThreadRecord* t_record = nullptr;
-
 // Written by whichever thread reports (the audio thread among them), read by
 // the shells at their end.
 std::atomic<int> g_errors_reported(0);
@@ -123,17 +121,21 @@ void Abortable::set_name(const MyString& name)
 
 Abortable::ThreadRecord& Abortable::thread_record()
 {
-    if (t_record != nullptr)
-        return *t_record;
+    if (void* record = thread_record_pointer())
+        return *static_cast<ThreadRecord*>(record);
     ThreadRegistry& registry = thread_registry();
     registry.lock();
-    auto inserted = registry.records.emplace(current_thread_serial(), ThreadRecord{registry.next_number, {}});
+    // A thread that cannot keep its pointer (no slot left on Windows) comes
+    // here on every lookup: try_emplace finds its record without making a
+    // node, so that the lookup allocates nothing.
+    auto inserted = registry.records.try_emplace(current_thread_serial(), ThreadRecord{registry.next_number, {}});
     if (inserted.second)
         ++registry.next_number;
     registry.m_count = static_cast<int>(registry.records.size());
-    t_record = &inserted.first->second;  // map nodes never move
+    ThreadRecord& record = inserted.first->second;
+    set_thread_record_pointer(&record);  // map nodes never move
     registry.unlock();
-    return *t_record;
+    return record;
 }
 
 int Abortable::enter(const char* function, const char* file, int line)
