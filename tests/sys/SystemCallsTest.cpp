@@ -1,7 +1,8 @@
 // SystemCalls: the one seam of the runtime library to the system, the same
 // cases on every platform (the Wine suite runs them on Windows): paths in the
 // user's own characters, bytes passed as they are, the process's directory
-// and environment, the clocks, regular expressions and the semaphores.
+// and environment, the clocks, regular expressions, the thread's record
+// pointer and the semaphores.
 #include "sys/core/SystemCalls.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <list>
 #include <string>
+#include <thread>
 
 #include "support/CaseName.h"
 #include "support/TempDir.h"
@@ -166,6 +168,29 @@ const RegexCase kRegexCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExtendedRegex, testing::ValuesIn(kRegexCases), CaseName());
+
+// The call stack's record pointer is each thread's own, null in a thread
+// until it stores one there.
+TEST(SystemCalls, TheRecordPointerIsEachThreadsOwn)
+{
+    void* const before = thread_record_pointer();
+    int mine = 0;
+    int theirs = 0;
+    set_thread_record_pointer(&mine);
+    void* first_seen = &mine;
+    void* stored_seen = nullptr;
+    std::thread other([&] {
+        first_seen = thread_record_pointer();
+        set_thread_record_pointer(&theirs);
+        stored_seen = thread_record_pointer();
+    });
+    other.join();
+    void* const mine_seen = thread_record_pointer();
+    set_thread_record_pointer(before);  // the framework's record of this thread
+    EXPECT_EQ(nullptr, first_seen);
+    EXPECT_EQ(&theirs, stored_seen);
+    EXPECT_EQ(&mine, mine_seen);
+}
 
 TEST(SystemCalls, SemaphoresCountPostsAndTakes)
 {

@@ -30,8 +30,6 @@ ThreadRegistry& thread_registry()
     return registry;
 }
 
-thread_local Abortable::ThreadRecord* t_record = nullptr;
-
 // Written by whichever thread reports (the audio thread among them), read by
 // the shells at their end.
 std::atomic<int> g_errors_reported(0);
@@ -43,6 +41,16 @@ void delete_fallback_entry()
 {
     delete g_fallback_entry;
     g_fallback_entry = nullptr;
+}
+
+// Read through a volatile so that the compiler keeps the check: calling a
+// method on a null object is undefined, but the framework still reports it,
+// before the method calls any other.
+void check_object(const Abortable* object)
+{
+    const Abortable* volatile self = object;
+    if (!(self != 0))
+        assertion_failed("this != 0", __FILE__, __LINE__);
 }
 
 void write_line(FILE* stream, const MyString& line)
@@ -113,28 +121,32 @@ void Abortable::set_name(const MyString& name)
 
 Abortable::ThreadRecord& Abortable::thread_record()
 {
-    if (t_record != nullptr)
-        return *t_record;
+    if (void* record = thread_record_pointer())
+        return *static_cast<ThreadRecord*>(record);
     ThreadRegistry& registry = thread_registry();
     registry.lock();
-    auto inserted = registry.records.emplace(current_thread_serial(), ThreadRecord{registry.next_number, {}});
+    // A thread that cannot keep its pointer (no slot left on Windows) comes
+    // here on every lookup: try_emplace finds its record without making a
+    // node, so that the lookup allocates nothing.
+    auto inserted = registry.records.try_emplace(current_thread_serial(), ThreadRecord{registry.next_number, {}});
     if (inserted.second)
         ++registry.next_number;
     registry.m_count = static_cast<int>(registry.records.size());
-    t_record = &inserted.first->second;  // map nodes never move
+    ThreadRecord& record = inserted.first->second;
+    set_thread_record_pointer(&record);  // map nodes never move
     registry.unlock();
-    return *t_record;
+    return record;
 }
 
 int Abortable::enter(const char* function, const char* file, int line)
 {
-    // Read through a volatile so that the compiler keeps the check: calling a
-    // method on a null object is undefined, but the framework still reports it.
-    const Abortable* volatile self = this;
-    if (!(self != 0))
-        assertion_failed("this != 0", __FILE__, __LINE__);
+    check_object(this);
+    return enter(thread_record().stack, function, file, line);
+}
 
-    CallStack& stack = thread_record().stack;
+int Abortable::enter(CallStack& stack, const char* function, const char* file, int line)
+{
+    check_object(this);
     int level = m_debug_level;
     if (!stack.empty()) {
         level = stack.innermost().m_debug_level;
@@ -178,14 +190,13 @@ void Abortable::leave(const char* file, int line)
 // Nothing here raises. The empty-stack error cannot come: the call's own
 // entry is on the stack unless a handle_error has unwound it, and then the
 // stack is shallower than the call's depth and nothing is left to leave (what
-// lies below belongs to the callers). thread_record() finds the record that
-// the call's enter made on this thread, without a lookup. Only the exit line
-// and the call timing allocate; an exception of theirs would end the process
-// from a destructor, so it is dropped there.
-void Abortable::leave_call(int depth) noexcept
+// lies below belongs to the callers). The stack is the one the call entered
+// on, so leaving looks nothing up. Only the exit line and the call timing
+// allocate; an exception of theirs would end the process from a destructor,
+// so it is dropped there.
+void Abortable::leave_call(CallStack& stack, int depth) noexcept
 {
     const int level = m_debug_level;
-    CallStack& stack = thread_record().stack;
     if (stack.depth() < depth)
         return;
     // Most calls have neither line nor timing: they skip the guarded call.

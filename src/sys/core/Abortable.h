@@ -83,6 +83,9 @@ public:
     struct ThreadRecord {
         int number;
         CallStack stack;
+        // Where the C++ runtime counts this thread's exceptions in flight,
+        // once a traced call has asked (TracedCall.h); null until then.
+        const unsigned int* uncaught_exceptions = nullptr;
     };
 
     // One line of the call timings: total time spent in class::function.
@@ -155,8 +158,10 @@ protected:
 private:
     friend class TracedCall;
 
-    // The leave of a TracedCall, whose entry was at depth when it was made.
-    void leave_call(int depth) noexcept;
+    // The enter and leave of a TracedCall, on the stack of the thread record
+    // it looked up once; the leave's entry was at depth when it was made.
+    int enter(CallStack& stack, const char* function, const char* file, int line);
+    void leave_call(CallStack& stack, int depth) noexcept;
     // The exit line and the call timing that level asks for, while entry is
     // still innermost.
     void report_exit(int level, EntryPoint& entry) const;

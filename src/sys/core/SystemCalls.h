@@ -106,6 +106,17 @@ bool utc_time(std::time_t time, std::tm& broken_down);
 // not compile.
 int search_extended_regex(const char* pattern, const char* text);
 
+// --- the calling thread -----------------------------------------------------
+
+// The calling thread's pointer to its call-stack record (Abortable), null
+// until the thread stores one. A thread-local variable on POSIX; on Windows
+// a slot of the system's, read in a few instructions, where MinGW-w64's GCC
+// makes every read of a thread-local variable a call through its threads
+// library. Windows can run out of slots: then the pointer stays null, and
+// the caller finds its record another way.
+void* thread_record_pointer();
+void set_thread_record_pointer(void* record);
+
 // --- locks and semaphores ----------------------------------------------------
 
 // A plain (non-recursive) mutex; null when the system cannot make one.

@@ -49,6 +49,8 @@ void fill_status(const struct stat& system, FileStatus& status)
     return result;
 }
 
+thread_local void* t_record_pointer = nullptr;
+
 }  // namespace
 
 FILE* open_file(const MyString& path, const char* mode)
@@ -215,6 +217,16 @@ int search_extended_regex(const char* pattern, const char* text)
     const bool found = regexec(&expression, text, 0, nullptr, 0) == 0;
     regfree(&expression);
     return found ? 1 : 0;
+}
+
+void* thread_record_pointer()
+{
+    return t_record_pointer;
+}
+
+void set_thread_record_pointer(void* record)
+{
+    t_record_pointer = record;
 }
 
 struct SystemMutex {

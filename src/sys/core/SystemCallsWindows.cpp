@@ -57,6 +57,14 @@ unsigned long long filetime_count(const FILETIME& time)
     return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
+// The slot of the thread record's pointer, taken on first use rather than at
+// static initialisation, which another file's may precede.
+DWORD record_slot()
+{
+    static const DWORD slot = TlsAlloc();
+    return slot;
+}
+
 }  // namespace
 
 FILE* open_file(const MyString& path, const char* mode)
@@ -269,6 +277,21 @@ int search_extended_regex(const char* pattern, const char* text)
     } catch (const std::regex_error&) {
         return -1;
     }
+}
+
+void* thread_record_pointer()
+{
+    // A successful TlsGetValue clears the thread's last error; the caller's
+    // is kept. Without a slot the read fails and gives null.
+    const DWORD error = GetLastError();
+    void* record = TlsGetValue(record_slot());
+    SetLastError(error);
+    return record;
+}
+
+void set_thread_record_pointer(void* record)
+{
+    TlsSetValue(record_slot(), record);
 }
 
 struct SystemMutex {
