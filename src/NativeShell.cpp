@@ -148,6 +148,19 @@ void NativeShell::setQueueOpen(bool open)
 bool NativeShell::startMultimedia()
 {
     const TracedCall traced(*this, "startMultimedia", __FILE__, __LINE__);
+    // Left to choose, the layer falls back on drivers that show no window:
+    // classic SDL 1.2 draws the intro as text in the terminal, where Ctrl-C
+    // no longer reaches it (or ends with "Error opening terminal" when TERM
+    // is unset), the compatibility layer runs offscreen where nobody sees
+    // it. Those are for whoever names them.
+    if (setting("SDL_VIDEODRIVER") == nullptr) {
+        if (setting("DISPLAY") != nullptr)
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+        else if (setting("WAYLAND_DISPLAY") != nullptr)
+            setenv("SDL_VIDEODRIVER", "wayland", 1);
+        else
+            raise_error("no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    }
     if (!startLayer()) {
         std::fprintf(stderr, "Unable to initialize SDL: %s\n", SDL_GetError());
         return false;

@@ -7,6 +7,9 @@
 //     SIGNAL_END_MS of a signal (held in a display connection that never
 //     answers, say), the watcher ends the process itself, at once and with
 //     the same status, tearing nothing down under the held thread;
+//   - the video driver: one that shows a window (X11, Wayland), unless
+//     SDL_VIDEODRIVER names another; without a display the program says so
+//     and ends with status 1, rather than run where nobody sees it;
 //   - a display that takes the connection and never answers holds the
 //     layer's start-up: the program says so after DISPLAY_WORD_MS and ends
 //     with status 1 after DISPLAY_WAIT_MS;
@@ -65,8 +68,10 @@ public:
 
     // The steps of run, for the tests.
     void startSignalWatcher();
-    // The layer, whose event queue then takes the signals' quit events;
-    // false, after the message, when it cannot start.
+    // The layer, with a video driver that shows a window unless the
+    // environment names one, whose event queue then takes the signals' quit
+    // events. Raises "no display ..." when there is none to show the window
+    // on; false, after the message, when the layer cannot start.
     bool startMultimedia();
     // Adds the refresh timer; a failure is an assertion.
     void startRefreshTimer();

@@ -113,7 +113,8 @@ sigint_in_background)
     [ $status -eq 0 ] || fail "exit status $status after SIGINT"
     ;;
 sigterm_headless)
-    SDL_VIDEODRIVER=dummy "$program" 2>"$stderr_file" &
+    # Named, a driver that shows no window is taken, with no display at all.
+    env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy "$program" 2>"$stderr_file" &
     pid=$!
     wait_signals_blocked $pid 30
     # Without a window to close it runs on: still there seconds later.
@@ -207,6 +208,22 @@ no_video)
     wait_exit $! 15
     [ $status -eq 1 ] || fail "exit status $status without a display, expected 1"
     grep -q '^Unable to initialize SDL: .' "$stderr_file" || fail "no \"Unable to initialize SDL: \" message"
+    ;;
+no_display | no_display_nor_terminal)
+    # Left to choose, the layer would draw the intro as text in the terminal
+    # (where Ctrl-C no longer reaches it; without TERM it ends with its own
+    # "Error opening terminal") or run it offscreen: the program says that
+    # there is no display instead.
+    terminal=(TERM=xterm)
+    [ "$case_name" = no_display_nor_terminal ] && terminal=(-u TERM)
+    stdout_file=$(mktemp)
+    trap 'rm -f "$stderr_file" "$stdout_file"' EXIT
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "${terminal[@]}" "$program" >"$stdout_file" 2>"$stderr_file" &
+    wait_exit $! 15
+    [ $status -eq 1 ] || fail "exit status $status without a display, expected 1"
+    grep -Eq '^([0-9]+: )?\*\* Error: \(NativeShell\)::startMultimedia: no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set$' \
+        "$stderr_file" || fail "no \"no display\" error"
+    [ ! -s "$stdout_file" ] || fail "the program wrote into its output (the terminal): $(head -c 200 "$stdout_file" | od -c | head -3)"
     ;;
 stuck_display_socket)
     # A display that takes the connection and never answers it: the start-up
