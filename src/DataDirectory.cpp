@@ -74,18 +74,23 @@ MyString DataDirectory::changeToDataSet(const MyString& executable)
 {
     const TracedCall traced(*this, "changeToDataSet", __FILE__, __LINE__);
     bool found = holdsDataSet(".");
-    if (!found && executable.size() > 0) {
-        for (const MyString& place : candidates(executable)) {
-            if (holdsDataSet(place) && change_directory(place)) {
-                found = true;
-                break;
-            }
-        }
-    }
+    const MyVector<MyString> places = executable.size() > 0 ? candidates(executable) : MyVector<MyString>();
+    for (int i = 0; !found && i < static_cast<int>(places.size()); ++i)
+        found = holdsDataSet(places[i]) && change_directory(places[i]);
     const MyString here = currentDirectory();
-    if (found)
+    if (found) {
         trace("data set in %q", here);
-    else
-        trace("no data set in %q nor beside %q", here, executable);
-    return found ? here : MyString();
+        return here;
+    }
+    // The loaders go on to report the first file missing; this says where the
+    // set was looked for, in order, so that the user knows where it belongs.
+    // Each place is an argument of its own, quoted as every path is; there
+    // are three candidates.
+    const int count = static_cast<int>(places.size());
+    MyString format = "no data set (a folder holding %q) in %q";
+    for (int i = 0; i < count; ++i)
+        format += i + 1 < count ? ", %q" : " nor %q";
+    const auto place = [&places, count](int i) { return i < count ? places[i] : MyString(); };
+    warning(format, MARKER, here, place(0), place(1), place(2));
+    return MyString();
 }

@@ -7,8 +7,9 @@
 // the executable (a build tree), then "../share/quillbright" from the
 // executable (an installed copy, wherever its prefix lies), then
 // "../share/games/quillbright" (the Debian package: /usr/games and
-// /usr/share/games/quillbright). When none holds it, the program stays where
-// it is and the loaders report what is missing.
+// /usr/share/games/quillbright). When none holds it, a warning names every
+// place looked in, in order; the program stays where it is and the loaders
+// report what is missing.
 //
 // Runs on the main thread at start-up, before any other thread exists (the
 // working directory is process-wide); no locking.
@@ -34,7 +35,8 @@ public:
     void changeToDataSet();
     // The same for an executable at the given path. Returns the directory now
     // current, or an empty text when no candidate holds the data set. Traces
-    // one line naming the directory chosen.
+    // one line naming the directory chosen, or warns in one line naming the
+    // places looked in when none holds it.
     MyString changeToDataSet(const MyString& executable);
 
     // The places looked in after the working directory, in order.

@@ -92,14 +92,20 @@ void MainClass::openWindow()
     _screen = SDL_SetVideoMode(WINDOW_WIDTH, WINDOW_HEIGHT, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);
     if (_screen == nullptr)
         raise_error("Unable to open SDL screen: %s", SDL_GetError());
-    // Not every flavour of the layer hands over a cleared surface, and the
-    // first text is blended onto what is there.
-    SDL_FillRect(_screen, nullptr, 0);
     SDL_WM_SetCaption("Quillbright Remake by KROMB", "Quillbright");
     // The compatibility layer shows the window and makes what it presents
     // with on the first present, which took most of the first tick (over
-    // 100 ms); presenting the cleared window here keeps that out of the ticks.
-    SDL_Flip(_screen);
+    // 100 ms); on Mesa's software renderer it compiles once more, in LLVM,
+    // on the fifth present, whatever the picture (18 to 24 ms on one core
+    // with a cold shader cache, the longest gap of the whole intro).
+    // Presenting the cleared window that often here keeps both out of the
+    // ticks. Not every flavour of the layer hands over a cleared surface,
+    // and the first text is blended onto what is there: each buffer a
+    // present may switch to is cleared too.
+    for (int present = 0; present < START_PRESENTS; ++present) {
+        SDL_FillRect(_screen, nullptr, 0);
+        SDL_Flip(_screen);
+    }
 }
 
 void MainClass::startMusic(std::unique_ptr<AudioProperties> output)

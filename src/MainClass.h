@@ -6,7 +6,7 @@
 //
 // The edge a shell drives, in order:
 //   - startIntro(music), on the shell's thread before any tick: the window
-//     (a cleared 704 x 480 surface, captioned and presented once), the music
+//     (a cleared 704 x 480 surface, captioned and presented), the music
 //     if wanted, the first screen started; raises what start-up raises.
 //     Here and in tick, memory that runs out (a surface that cannot be had)
 //     is raised as an error like any other. The
@@ -60,6 +60,8 @@ public:
     enum class Decoding { onWorker, stepped };
 
     static constexpr Uint32 REFRESH_PERIOD_MS = 50;
+    // How often the start-up presents the cleared window; see openWindow.
+    static constexpr int START_PRESENTS = 5;
 
     explicit MainClass(Decoding decoding = Decoding::onWorker);
     ~MainClass() override;
@@ -107,8 +109,9 @@ public:
     SDL_Surface* _screen;
 
 private:
-    // Sets the window icon when the data set has one, the video mode, clears
-    // and presents the window surface and sets the captions.
+    // Sets the window icon when the data set has one, the video mode and the
+    // captions, then clears and presents the window surface START_PRESENTS
+    // times.
     void openWindow();
     // startIntro's steps; output null for the layer's sound device.
     void startUp(bool music, std::unique_ptr<AudioProperties> output);

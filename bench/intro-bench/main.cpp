@@ -24,7 +24,8 @@
 // otherwise; under Xvfb that is the X11 window a user sees). The run goes S
 // seconds (default 15) into the looping stars. Prints the longest and median
 // tick, the longest gap between the ends of two presented frames (the time a
-// user waits for a new picture), every screen switch's tick, and the peak
+// user waits for a new picture; the first from the start-up's last present
+// to the first tick's), every screen switch's tick, and the peak
 // resident memory with the resident memory after the start-up and at each
 // switch.
 //
@@ -283,6 +284,9 @@ int playAtRealPace(int starsSeconds, const TerminationSignals& signals)
         run.loopingTicksWanted = starsSeconds * 1000L / MainClass::REFRESH_PERIOD_MS;
         try {
             run.program.startIntro(true);
+            // The start-up's last present is the picture the first tick replaces.
+            run.lastFlip = Clock::now();
+            run.flipped = true;
             const double startUpMb = statusMegabytes("VmRSS");
             const SDL_TimerID timer = SDL_AddTimer(MainClass::REFRESH_PERIOD_MS, realPaceTick, &run);
             if (timer == nullptr) {

@@ -128,7 +128,9 @@ TEST(DataDirectory, WarnsAboutAMarkerOfAnotherFormat)
     OutputCapture err(stderr);
     DataDirectory().changeToDataSet("");
     EXPECT_EQ("** Warning: (DataDirectory)::changeToDataSet: passed over \".\": its data set marker reads "
-              "\"Quillbright data set, format 2\", this program reads \"Quillbright data set, format 1\"\n",
+              "\"Quillbright data set, format 2\", this program reads \"Quillbright data set, format 1\"\n"
+              "** Warning: (DataDirectory)::changeToDataSet: no data set (a folder holding \"quillbright-data\") in \""
+                  + resolved(dir.file("start")) + "\"\n",
               err.text());
 }
 
@@ -169,17 +171,26 @@ TEST(DataDirectory, NamesTheChosenDirectoryInOneTraceLine)
     EXPECT_EQ("(DataDirectory)::changeToDataSet: data set in \"" + here + "\"\n", out.text());
 }
 
+// Nothing holds the data set: one warning names every place looked in, in
+// order (only the working directory without an executable's path).
 TEST(DataDirectory, NamesWhereItLookedWhenNothingHoldsTheDataSet)
 {
     TempDir dir;
     InDirectory inTemp(dir.path());
-    DataDirectory traced;
-    traced.set_debug_level(1);
-    OutputCapture out(stdout);
-    traced.changeToDataSet("/nowhere/quillbright");
-    EXPECT_EQ("(DataDirectory)::changeToDataSet: no data set in \"" + resolved(dir.path())
-                  + "\" nor beside \"/nowhere/quillbright\"\n",
-              out.text());
+    const std::string lead = "** Warning: (DataDirectory)::changeToDataSet: no data set (a folder holding "
+                             "\"quillbright-data\") in \""
+                             + resolved(dir.path()) + "\"";
+
+    OutputCapture err(stderr);
+    DataDirectory().changeToDataSet("/nowhere/bin/quillbright");
+    EXPECT_EQ(lead
+                  + ", \"/nowhere/bin/data\", \"/nowhere/bin/../share/quillbright\" nor "
+                    "\"/nowhere/bin/../share/games/quillbright\"\n",
+              err.text());
+
+    OutputCapture alone(stderr);
+    DataDirectory().changeToDataSet("");
+    EXPECT_EQ(lead + "\n", alone.text());
 }
 
 }  // namespace

@@ -86,9 +86,9 @@ void endBySignalAfter(int ticks)
     NativeShell shell;
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_EVERYTHING) != 0)
-        _exit(4);
     shell.startSignalWatcher();
+    if (!shell.startMultimedia())
+        _exit(4);
     shell._program.startIntro(true);
     for (int tick = 1; tick <= ticks; ++tick)
         shell._program.tick(MainClass::REFRESH_PERIOD_MS);
@@ -109,6 +109,53 @@ INSTANTIATE_TEST_SUITE_P(Phases, NativeShellEnds,
                                          Phase{"on_the_text_screen", 10}, Phase{"while_the_stars_decode", 451},
                                          Phase{"while_the_transition_plays", 738}, Phase{"on_the_looping_stars", 760}),
                          CaseName());
+
+// A signal that comes before the layer's event queue exists is not lost: the
+// start-up takes it once the layer has started, and the end is the orderly
+// one. Its exit handlers run (this one gives status 7), which the watcher's
+// last resort would skip.
+void signalBeforeTheLayerStarts()
+{
+    TempDir dir;
+    fixtures::writeDataSet(dir);
+    fixtures::InDirectory inData(dir.path());
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    NativeShell shell;
+    std::atexit([] { _exit(7); });
+    kill(getpid(), SIGTERM);  // pending: the shell has blocked it
+    shell.run();
+}
+
+TEST(NativeShellDeath, ASignalBeforeTheLayerStartsEndsInOrder)
+{
+    EXPECT_EXIT(signalBeforeTheLayerStarts(), testing::ExitedWithCode(7), "");
+}
+
+// The main thread held where no quit event reaches it (in a display
+// connection that never answers, at start-up): a termination signal still
+// ends the process, within NativeShell::SIGNAL_END_MS, with the status the
+// end calls for. The held thread gives up after HOLD_SECONDS with status 3.
+void signalWhileTheMainThreadIsHeld(bool errorFirst)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    NativeShell shell;
+    shell.startSignalWatcher();
+    if (!shell.startMultimedia())
+        _exit(4);
+    if (errorFirst)
+        shell._program.reportError(Abortable::Cause(shell._program.current_entry_point(), "reported before"));
+    kill(getpid(), SIGTERM);
+    sleep(HOLD_SECONDS);
+    _exit(3);
+}
+
+TEST(NativeShellDeath, ASignalEndsTheProcessWhileTheMainThreadIsHeld)
+{
+    EXPECT_EXIT(signalWhileTheMainThreadIsHeld(false), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(signalWhileTheMainThreadIsHeld(true), testing::ExitedWithCode(1), "reported before");
+}
 
 // Each termination signal is taken by the watcher, on its thread, and the
 // watcher ends when stopped; a hang-up is left alone when the process was

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # End-to-end tests of the program as a user starts it.
-#   shell-test.sh CASE PROGRAM X_WINDOW DATA_DIR
-# FLAVOUR=compat runs the same binary on the SDL 1.2 compatibility layer.
+#   shell-test.sh CASE PROGRAM X_WINDOW DATA_DIR STUCK_DISPLAY
+# FLAVOUR=compat runs the same binary on the SDL 1.2 compatibility layer;
+# SIGNAL names the signal a case about signals sends (TERM, INT, HUP).
 # Every wait is bounded, so a program that hangs fails the case instead.
 set -uo pipefail
 case_name=$1
 program=$2
 x_window=$3
 data_dir=$4
+stuck_display=$5
 here=$(cd "$(dirname "$0")" && pwd)
 caption="Quillbright Remake by KROMB"
 
@@ -66,6 +68,23 @@ program_alone() {
     program=$data_copy/alone/$(basename "$program")
 }
 
+# start_on_stuck_display: the program started ($pid) on a display that takes
+# the connection and never answers ($display), once it has connected.
+start_on_stuck_display() {
+    helper_out=$(mktemp)
+    trap 'kill "$helper" 2>/dev/null; wait "$helper" 2>/dev/null; rm -f "$stderr_file" "$helper_out"' EXIT
+    "$stuck_display" 90 >"$helper_out" &
+    helper=$!
+    for _ in $(seq 100); do [ -s "$helper_out" ] && break; sleep 0.1; done
+    display=$(head -n1 "$helper_out")
+    [ -n "$display" ] || fail "the stuck display did not start"
+    DISPLAY=:$display env -u SDL_VIDEODRIVER "$program" 2>"$stderr_file" &
+    pid=$!
+    for _ in $(seq 300); do grep -q connected "$helper_out" && break; sleep 0.1; done
+    grep -q connected "$helper_out" || fail "the program did not connect to the display"
+    sleep 0.5
+}
+
 case $case_name in
 window_close)
     # Arguments are not read: they change nothing.
@@ -94,7 +113,8 @@ sigint_in_background)
     [ $status -eq 0 ] || fail "exit status $status after SIGINT"
     ;;
 sigterm_headless)
-    SDL_VIDEODRIVER=dummy "$program" 2>"$stderr_file" &
+    # Named, a driver that shows no window is taken, with no display at all.
+    env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy "$program" 2>"$stderr_file" &
     pid=$!
     wait_signals_blocked $pid 30
     # Without a window to close it runs on: still there seconds later.
@@ -188,6 +208,69 @@ no_video)
     wait_exit $! 15
     [ $status -eq 1 ] || fail "exit status $status without a display, expected 1"
     grep -q '^Unable to initialize SDL: .' "$stderr_file" || fail "no \"Unable to initialize SDL: \" message"
+    ;;
+no_display | no_display_nor_terminal)
+    # Left to choose, the layer would draw the intro as text in the terminal
+    # (where Ctrl-C no longer reaches it; without TERM it ends with its own
+    # "Error opening terminal") or run it offscreen: the program says that
+    # there is no display instead.
+    terminal=(TERM=xterm)
+    [ "$case_name" = no_display_nor_terminal ] && terminal=(-u TERM)
+    stdout_file=$(mktemp)
+    trap 'rm -f "$stderr_file" "$stdout_file"' EXIT
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "${terminal[@]}" "$program" >"$stdout_file" 2>"$stderr_file" &
+    wait_exit $! 15
+    [ $status -eq 1 ] || fail "exit status $status without a display, expected 1"
+    grep -Eq '^([0-9]+: )?\*\* Error: \(NativeShell\)::startMultimedia: no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set$' \
+        "$stderr_file" || fail "no \"no display\" error"
+    [ ! -s "$stdout_file" ] || fail "the program wrote into its output (the terminal): $(head -c 200 "$stdout_file" | od -c | head -3)"
+    ;;
+stuck_display_socket)
+    # A display that takes the connection and never answers it: the start-up
+    # waits in the layer's connection; the signal still ends the program.
+    start_on_stuck_display
+    kill -"$SIGNAL" $pid
+    wait_exit $pid 15
+    [ $status -eq 0 ] || fail "exit status $status after SIG$SIGNAL at start-up, expected 0"
+    ;;
+stuck_display_unattended)
+    # Nobody there to send a signal: the program says that it waits, then
+    # gives up with an error.
+    start_on_stuck_display
+    wait_exit $pid 45
+    [ $status -eq 1 ] || fail "exit status $status after the display did not answer, expected 1"
+    error=$(grep -E '^([0-9]+: )?\*\* ' "$stderr_file" | sed -E 's/^[0-9]+: //')
+    expected="** Warning: (NativeShell)::startMultimedia: the display \":$display\" has not answered in 5 s; the program gives up after 30 s
+** Error: (NativeShell)::startMultimedia: the display \":$display\" did not answer within 30 s"
+    [ "${error%%$'\n'\*\* Error: (NativeShell): *}" = "$expected" ] || fail "the lines were not those expected:
+$expected"
+    ;;
+stopped_display)
+    # The X server stopped (SIGSTOP) before the program starts: its socket
+    # still takes the connection, the answer never comes.
+    kill -STOP "$XVFB_PID"
+    env -u SDL_VIDEODRIVER "$program" 2>"$stderr_file" &
+    pid=$!
+    wait_signals_blocked $pid 30
+    sleep 1
+    kill -"$SIGNAL" $pid
+    wait_exit $pid 15
+    kill -CONT "$XVFB_PID"
+    [ $status -eq 0 ] || fail "exit status $status after SIG$SIGNAL at start-up, expected 0"
+    ;;
+stopped_display_while_running)
+    # The X server stopped once the window is open: the ticks and the end of
+    # the process wait on it.
+    env -u SDL_VIDEODRIVER "$program" 2>"$stderr_file" &
+    pid=$!
+    expect_window
+    sleep 1
+    kill -STOP "$XVFB_PID"
+    sleep 0.5
+    kill -"$SIGNAL" $pid
+    wait_exit $pid 15
+    kill -CONT "$XVFB_PID"
+    [ $status -eq 0 ] || fail "exit status $status after SIG$SIGNAL with the display stopped, expected 0"
     ;;
 *)
     echo "shell-test.sh: unknown case $case_name" >&2
